@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs every test: the normal build's suite, the same suite under ASan+UBSan,
+# and short smoke runs of every fuzz target. Set-up: tools/install-deps.sh.
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+JOBS="$(nproc)"
+FUZZ_SECONDS="${FUZZ_SECONDS:-20}"
+
+echo "== release build and tests"
+cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$ROOT/build" -j "$JOBS"
+ctest --test-dir "$ROOT/build" -j "$JOBS" --output-on-failure
+
+echo "== sanitizer build (ASan + UBSan) and tests"
+cmake -S "$ROOT" -B "$ROOT/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBX_SANITIZE=ON -DBX_BENCH=OFF >/dev/null
+cmake --build "$ROOT/build-asan" -j "$JOBS"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir "$ROOT/build-asan" -j "$JOBS" --output-on-failure
+
+if ls "$ROOT"/fuzz/*.cpp >/dev/null 2>&1 && command -v clang++ >/dev/null; then
+  echo "== fuzz smoke runs (${FUZZ_SECONDS}s each)"
+  CC=clang CXX=clang++ cmake -S "$ROOT" -B "$ROOT/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DBX_FUZZ=ON -DBX_SANITIZE=ON -DBX_BENCH=OFF >/dev/null
+  targets=()
+  for src in "$ROOT"/fuzz/*.cpp; do targets+=("fuzz_$(basename "$src" .cpp)"); done
+  cmake --build "$ROOT/build-fuzz" -j "$JOBS" --target "${targets[@]}"
+  failed=0
+  for t in "${targets[@]}"; do
+    corpus="$ROOT/build-fuzz/corpus/$t"
+    mkdir -p "$corpus"
+    if ! (cd "$ROOT/build-fuzz" && "./bin/$t" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 \
+          -timeout=10 "$corpus" >"$ROOT/build-fuzz/$t.log" 2>&1); then
+      echo "FAILED: $t (log: build-fuzz/$t.log)"; tail -40 "$ROOT/build-fuzz/$t.log"; failed=1
+    else
+      echo "ok: $t $(grep -o 'Done [0-9]* runs.*' "$ROOT/build-fuzz/$t.log" | tail -1)"
+    fi
+  done
+  [ "$failed" -eq 0 ] || exit 1
+fi
+echo "all test stages passed"
