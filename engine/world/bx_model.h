@@ -14,6 +14,13 @@
 // as read (122 and 102 bytes); only a rotation key's absolute quaternion is
 // computed here (when an entity is made). Posing, slerp and the spline
 // evaluation live in world/bx_pose.h.
+//
+// Allocation contract: every record, array and name reachable from a Model or
+// an Entity is allocated with std::malloc / std::calloc and released with
+// std::free (the model file reader allocates, BX_DeleteModel releases).
+// The records are byte-packed (no padding; Polygon is 71 bytes, Vertex 32):
+// reach their fields by member access, never through a float* or int* into
+// them, whose target may be unaligned.
 #pragma once
 
 #include <cstddef>
@@ -160,6 +167,8 @@ static_assert(sizeof(VectorKey) == 102, "vector key is the file's 102-byte recor
 static_assert(offsetof(VectorKey, tension) == 6);
 static_assert(offsetof(VectorKey, value) == 26);
 static_assert(sizeof(TexCoordBlock) == 36);
+static_assert(sizeof(Vertex) == 32);
+static_assert(sizeof(Polygon) == 71);
 
 // Box element indices (Model::box, Segment::box).
 constexpr int32_t BX_BOX_MINX = 0;
