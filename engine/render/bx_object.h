@@ -1,0 +1,45 @@
+// bx_object.h: object rendering, from an Entity to projected screen vertices
+// and polygons handed to the device's polygon operation.
+//
+// BX_TransformEntity walks the model's segment hierarchy (siblings first, then
+// the segment itself, children from its matrix), composes world matrices,
+// culls segments by their bounding sphere's depth (billboards by the whole
+// view volume), carries attached lights into camera space, projects the
+// vertices of visible segments with their outcodes and rotates their normals
+// when asked (segment flag 0x20). BX_DrawEntity prepares each visible
+// segment's light directions and calls the device table's polygon operation.
+// Both read the view and projection scale matrices and the current camera
+// (near, far, roll), and the current viewport. Writes: segment flag 0x40 and
+// world matrix, screen vertices, rotated normals, frame-light directions.
+#pragma once
+
+#include <cstdint>
+
+#include "render/bx_screenvertex.h"
+
+struct Entity;
+
+// Entity flags read here.
+constexpr std::uint8_t BX_ENTITY_FROZEN = 0x04;  // transform does nothing, last results kept
+constexpr std::uint8_t BX_ENTITY_HIDDEN = 0x10;  // draw does nothing
+
+// Segment flags read or written here.
+constexpr std::int32_t BX_SEGMENT_CHILD = 0x02;          // reached only through links
+constexpr std::int32_t BX_SEGMENT_ROTATE_NORMALS = 0x20;
+constexpr std::int32_t BX_SEGMENT_VISIBLE = 0x40;        // visible this frame
+constexpr std::int32_t BX_SEGMENT_NEVER_CULLED = 0x80;
+constexpr std::int32_t BX_SEGMENT_BILLBOARD = 0x100;
+
+// Adding then subtracting 3 * 2^18 rounds to a multiple of 1/16 pixel.
+constexpr float BX_SNAP_BIAS = 786432.0f;
+
+void BX_TransformEntity(Entity* entity);
+void BX_DrawEntity(Entity* entity);
+
+// Outcode of a point at or beyond the near distance (bits 1..16), points on a
+// plane inside.
+std::uint16_t BX_Outcode(float camX, float camY, float z);
+
+// x and y of a vertex from camX, camY and oow by the current viewport, snapped
+// to 1/16 pixel when snap is true.
+void BX_ProjectXY(ScreenVertex& v, bool snap);
