@@ -30,6 +30,7 @@
 struct Polygon;
 struct Vertex;
 struct Material;
+union TexCoordBlock;
 
 // Render method number, 0..255: 1..70 are the defined methods, 0 = not drawn.
 using RenderMethod = std::int32_t;
@@ -52,7 +53,7 @@ struct PolygonContext {
     ScreenVertex* screenVertex[3];    // their screen vertices, polygon order
     std::uint16_t materialIndex;      // front or back material index in use
     Material* material;               // that entry of the material table
-    float* texCoords;                 // s0 s1 s2 t0 t1 t2 f0 f1 f2 of the polygon
+    TexCoordBlock* texCoords;         // s0 s1 s2 t0 t1 t2 f0 f1 f2 of the polygon (packed: member access only)
     std::int32_t drawNow;             // 1: drawn when the state function returns; 0: queued
     std::int32_t computeAttributes;   // 1: write vertex colours/alpha/texture coordinates
     std::int32_t premultiply;         // set to 1 by a state function: sow0, tow0 *= oow afterwards

@@ -14,10 +14,6 @@ struct Polygon;
 struct Vertex;
 struct ScreenVertex;
 
-// Face flags of a polygon.
-constexpr std::uint8_t BX_FACE_FRONT = 0x02;
-constexpr std::uint8_t BX_FACE_BACK = 0x04;
-
 // Only polygons and count are used; the vertices are reached through the
 // polygons. The device start-up installs it in the device table's polygon slot.
 void BX_DrawPolygons(Polygon* polygons, Vertex* modelVertices, ScreenVertex* screenVertices,

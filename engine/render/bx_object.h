@@ -19,16 +19,10 @@
 
 struct Entity;
 
-// Entity flags read here.
-constexpr std::uint8_t BX_ENTITY_FROZEN = 0x04;  // transform does nothing, last results kept
-constexpr std::uint8_t BX_ENTITY_HIDDEN = 0x10;  // draw does nothing
-
-// Segment flags read or written here.
-constexpr std::int32_t BX_SEGMENT_CHILD = 0x02;          // reached only through links
-constexpr std::int32_t BX_SEGMENT_ROTATE_NORMALS = 0x20;
-constexpr std::int32_t BX_SEGMENT_VISIBLE = 0x40;        // visible this frame
-constexpr std::int32_t BX_SEGMENT_NEVER_CULLED = 0x80;
-constexpr std::int32_t BX_SEGMENT_BILLBOARD = 0x100;
+// Flags read here are those of world/bx_model.h: entity BX_ENTITY_FROZEN
+// (transform keeps the last results) and BX_ENTITY_HIDDEN (draw skips it);
+// segment BX_SEG_CHILD, BX_SEG_NORMALS, BX_SEG_VISIBLE (written),
+// BX_SEG_NOCULL and BX_SEG_BILLBOARD.
 
 // Adding then subtracting 3 * 2^18 rounds to a multiple of 1/16 pixel.
 constexpr float BX_SNAP_BIAS = 786432.0f;
