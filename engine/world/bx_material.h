@@ -77,7 +77,8 @@ std::int32_t BX_FindMaterial(char* name);
 
 // Copies the whole record into the first free entry and returns its index, or
 // BX_ERROR_MATERIAL_TABLE_FULL (nothing changed) when no entry is free. The
-// name is not checked against other entries.
+// name is not checked against other entries. A null record is refused with
+// BX_ERROR_MATERIAL_NOT_FOUND.
 std::int32_t BX_AddMaterial(const Material* material);
 
 // Sets the colour (0..255 each); returns the material.
