@@ -1,0 +1,52 @@
+// bx_pending_ops.h: stand-ins for the device operations, hooks and start-up
+// settings whose real implementations live in other parts of the engine and
+// are not built yet (render-list flush and entries, polygon dispatcher, 2D
+// drawing, texture table, texture memory, render methods).
+//
+// Each stand-in does nothing and returns a neutral value (null, 0, or the
+// status of a full texture table), so that a started device can clear, lock
+// and swap before the rest of the engine exists. BX_StartDevice installs them
+// in the slots and hooks the real operations will occupy; when an operation
+// is built, its stand-in is removed here and the start-up installs the real
+// function under its own name instead.
+#pragma once
+
+#include <cstdint>
+
+#include "device/bx_device.h"
+
+// Slots (real operation in the comment).
+void BX_PendingFlushRenderList();                                                        // BX_FlushRenderList
+void BX_PendingFillRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2); // BX_FillRect
+void BX_PendingDrawBox(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);  // BX_DrawBox
+void BX_PendingDrawLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2); // BX_DrawLine
+void BX_PendingDrawVLine(std::int32_t x, std::int32_t y1, std::int32_t y2);               // BX_DrawVLine
+void BX_PendingDrawHLine(std::int32_t x1, std::int32_t x2, std::int32_t y);               // BX_DrawHLine
+void BX_PendingDrawText(std::int32_t x, std::int32_t y, const std::uint8_t* font, const char* text); // BX_DrawText
+std::uint16_t* BX_PendingReadRegion(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2); // BX_ReadRegion
+void BX_PendingWriteRegion(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                           const std::uint16_t* pixels);                                  // BX_WriteRegion
+void BX_PendingDrawImage(std::int32_t x, std::int32_t y, const IndexedImage* image, const Palette* palette,
+                         std::int32_t transparency);                                      // BX_DrawImage
+std::int32_t BX_PendingAddTexture(const char* name, IndexedImage* image);                 // BX_AddTexture
+void BX_PendingSetTextureCount(std::int32_t n);                                           // BX_SetTextureCount
+void BX_PendingFreeTextures();                                                            // BX_FreeTextures
+std::int32_t BX_PendingLoadTexture(const char* fileName);                                 // BX_LoadTexture
+void BX_PendingDrawSprite(std::int32_t x, std::int32_t y, std::int32_t texture, std::int32_t keyed); // BX_DrawSprite
+void BX_PendingDrawScaledSprite(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                                std::int32_t texture, std::int32_t keyed);                // BX_DrawScaledSprite
+void BX_PendingDrawPolygons(Polygon* polygons, Vertex* modelVertices, ScreenVertex* screenVertices,
+                            std::int32_t count);                                          // BX_DrawPolygons
+
+// Texture-memory hooks.
+std::uint32_t BX_PendingTextureMemorySize();                                              // BX_TextureMemorySize
+void BX_PendingEvictTexture(std::int32_t slot);                                           // BX_EvictTexture
+std::int32_t BX_PendingDownloadTexture(std::int32_t slot, std::int32_t mayEvict);         // BX_DownloadTexture
+void BX_PendingBindTexture(std::int32_t slot);                                            // BX_BindTexture
+
+// Start-up steps of other parts: BX_FloatTexCoords = 1, BX_TextureMipLevels =
+// -1, BX_RenderList.sortMode = BX_SORT_AVERAGE, texture memory size =
+// BX_TextureMemorySize(); BX_InitRenderMethods(); BX_AllocRenderListEntries().
+void BX_PendingStartSettings();
+void BX_PendingInitRenderMethods();
+void BX_PendingAllocRenderListEntries();
