@@ -1,0 +1,284 @@
+// profile.cpp: private-profile (INI) files: GetPrivateProfileIntA,
+// GetPrivateProfileStringA, WritePrivateProfileStringA.
+//
+// The file is read whole on every call and kept as its lines, so a write
+// changes only the line it must and keeps every other section, key, comment
+// and blank line as it was. Section and key names compare without case; a key
+// line is "name=value" with blanks around both trimmed, a comment line starts
+// with ';'. A write goes to "<file>.<pid>.tmp" beside the file and is renamed
+// over it, so the file is always either the old or the new one. Files over
+// 16 MiB are not settings files: reads give the default and writes fail.
+// A file name without a directory is taken relative to the working directory.
+#include "w32_internal.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr long kMaxFileSize = 16L << 20;
+
+struct IniFile {
+    std::vector<std::string> lines;
+    std::string eol = "\n";
+};
+
+std::string trim(const std::string& s) {
+    std::size_t b = s.find_first_not_of(" \t"), e = s.find_last_not_of(" \t");
+    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+enum class Missing { Empty, Refused };
+
+// Reads the file's lines; a missing file is empty, an unreadable or oversized one refused.
+bool load(const char* path, IniFile& ini, Missing* why) {
+    FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) {
+        *why = errno == ENOENT ? Missing::Empty : Missing::Refused;
+        return false;
+    }
+    std::string data;
+    char buf[4096];
+    std::size_t n;
+    bool ok = true;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        data.append(buf, n);
+        if (static_cast<long>(data.size()) > kMaxFileSize) {
+            ok = false;
+            break;
+        }
+    }
+    if (std::ferror(f)) ok = false;
+    std::fclose(f);
+    if (!ok) {
+        *why = Missing::Refused;
+        return false;
+    }
+    std::size_t first = data.find('\n');
+    if (first != std::string::npos && first > 0 && data[first - 1] == '\r') ini.eol = "\r\n";
+    std::size_t start = 0;
+    while (start < data.size()) {
+        std::size_t end = data.find('\n', start);
+        std::string line = data.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        ini.lines.push_back(line);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return true;
+}
+
+// The section name of a "[name]" line.
+bool section_of(const std::string& line, std::string& name) {
+    std::string t = trim(line);
+    if (t.size() < 2 || t.front() != '[') return false;
+    std::size_t close = t.find(']');
+    if (close == std::string::npos) return false;
+    name = trim(t.substr(1, close - 1));
+    return true;
+}
+
+// The key and value of a "key=value" line (not a comment, not a section).
+bool key_of(const std::string& line, std::string& key, std::string& value) {
+    std::string t = trim(line);
+    if (t.empty() || t[0] == ';' || t[0] == '[') return false;
+    std::size_t eq = t.find('=');
+    if (eq == std::string::npos) return false;
+    key = trim(t.substr(0, eq));
+    value = trim(t.substr(eq + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return true;
+}
+
+// Line range of a section's body [begin, end), false when it is not there.
+bool find_section(const IniFile& ini, const char* section, std::size_t& begin, std::size_t& end) {
+    std::string name;
+    for (std::size_t i = 0; i < ini.lines.size(); ++i) {
+        if (!section_of(ini.lines[i], name) || strcasecmp(name.c_str(), section) != 0) continue;
+        begin = i + 1;
+        end = begin;
+        while (end < ini.lines.size() && !section_of(ini.lines[end], name)) ++end;
+        return true;
+    }
+    return false;
+}
+
+// Index of the key's line within [begin, end), or end.
+std::size_t find_key(const IniFile& ini, std::size_t begin, std::size_t end, const char* key) {
+    std::string k, v;
+    for (std::size_t i = begin; i < end; ++i)
+        if (key_of(ini.lines[i], k, v) && strcasecmp(k.c_str(), key) == 0) return i;
+    return end;
+}
+
+// Copies a single string into out (size characters), cut to fit; returns the characters copied.
+DWORD copy_out(const std::string& s, LPSTR out, DWORD size) {
+    std::size_t n = s.size() < size - 1 ? s.size() : size - 1;
+    std::memcpy(out, s.data(), n);
+    out[n] = '\0';
+    return static_cast<DWORD>(n);
+}
+
+// Copies a list of names, each terminated, the list terminated again; when it
+// does not fit it is cut and the result is size - 2, as on Windows.
+DWORD copy_list(const std::vector<std::string>& names, LPSTR out, DWORD size) {
+    if (size < 2) {
+        out[0] = '\0';
+        return 0;
+    }
+    std::size_t pos = 0;
+    for (const std::string& n : names) {
+        if (pos + n.size() + 1 > size - 1) {
+            if (pos < size - 2) std::memcpy(out + pos, n.data(), size - 2 - pos);
+            out[size - 2] = '\0';
+            out[size - 1] = '\0';
+            return size - 2;
+        }
+        std::memcpy(out + pos, n.c_str(), n.size() + 1);
+        pos += n.size() + 1;
+    }
+    out[pos] = '\0';
+    return static_cast<DWORD>(pos);
+}
+
+// A name or value up to its first line break: it must stay on its line.
+std::string one_line(const char* s) { return std::string(s, std::strcspn(s, "\r\n")); }
+
+bool save(const char* path, const IniFile& ini) {
+    std::string tmp = std::string(path) + "." + std::to_string(getpid()) + ".tmp";
+    FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (f == nullptr) return false;
+    bool ok = true;
+    for (const std::string& line : ini.lines)
+        if (std::fputs(line.c_str(), f) < 0 || std::fputs(ini.eol.c_str(), f) < 0) ok = false;
+    if (std::fflush(f) != 0 || fsync(fileno(f)) != 0) ok = false;
+    if (std::fclose(f) != 0) ok = false;
+    if (ok && std::rename(tmp.c_str(), path) == 0) return true;
+    std::remove(tmp.c_str());
+    return false;
+}
+
+}  // namespace
+
+extern "C" {
+
+DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,
+                                      DWORD nSize, LPCSTR lpFileName) {
+    if (lpReturnedString == nullptr || nSize == 0) return 0;
+    std::string def = lpDefault ? lpDefault : "";
+    def.erase(def.find_last_not_of(' ') + 1);
+    IniFile ini;
+    Missing why;
+    if (lpFileName == nullptr || !load(lpFileName, ini, &why)) ini.lines.clear();
+
+
+    std::string name, key, value;
+    if (lpAppName == nullptr) {
+        std::vector<std::string> sections;
+        for (const std::string& line : ini.lines)
+            if (section_of(line, name)) sections.push_back(name);
+        return copy_list(sections, lpReturnedString, nSize);
+    }
+    std::size_t begin = 0, end = 0;
+    bool found = find_section(ini, lpAppName, begin, end);
+    if (lpKeyName == nullptr) {
+        std::vector<std::string> keys;
+        for (std::size_t i = begin; found && i < end; ++i)
+            if (key_of(ini.lines[i], key, value)) keys.push_back(key);
+        return copy_list(keys, lpReturnedString, nSize);
+    }
+    if (found) {
+        std::size_t at = find_key(ini, begin, end, lpKeyName);
+        if (at != end && key_of(ini.lines[at], key, value)) return copy_out(value, lpReturnedString, nSize);
+    }
+    return copy_out(def, lpReturnedString, nSize);
+}
+
+// A missing key or an empty value gives the default; otherwise the value's
+// leading integer (decimal, or hexadecimal after "0x"), negative ones included,
+// wrapping as a 32-bit number does; text that is no number gives 0.
+UINT WINAPI GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName) {
+    char buf[64];
+    if (lpAppName == nullptr || lpKeyName == nullptr ||
+        GetPrivateProfileStringA(lpAppName, lpKeyName, "", buf, sizeof buf, lpFileName) == 0)
+        return static_cast<UINT>(nDefault);
+    const char* p = buf;
+    bool negative = false;
+    if (*p == '-' || *p == '+') negative = *p++ == '-';
+    UINT base = 10;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        base = 16;
+        p += 2;
+    }
+    UINT value = 0;
+    for (;; ++p) {
+        UINT digit;
+        if (*p >= '0' && *p <= '9')
+            digit = static_cast<UINT>(*p - '0');
+        else if (base == 16 && *p >= 'a' && *p <= 'f')
+            digit = static_cast<UINT>(*p - 'a' + 10);
+        else if (base == 16 && *p >= 'A' && *p <= 'F')
+            digit = static_cast<UINT>(*p - 'A' + 10);
+        else
+            break;
+        value = value * base + digit;
+    }
+    return negative ? 0u - value : value;
+}
+
+// A null key deletes the section, a null string deletes the key. A new key
+// goes after the section's last non-blank line, a new section at the end.
+BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName) {
+    if (lpAppName == nullptr || lpFileName == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    IniFile ini;
+    Missing why;
+    std::string section = one_line(lpAppName), keyname = lpKeyName ? one_line(lpKeyName) : std::string(),
+                text = lpString ? one_line(lpString) : std::string();
+    if (!load(lpFileName, ini, &why) && why == Missing::Refused) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    std::size_t begin = 0, end = 0;
+    bool found = find_section(ini, section.c_str(), begin, end);
+    if (lpKeyName == nullptr) {
+        if (!found) return TRUE;
+        ini.lines.erase(ini.lines.begin() + static_cast<long>(begin - 1), ini.lines.begin() + static_cast<long>(end));
+    } else if (found) {
+        std::size_t at = find_key(ini, begin, end, keyname.c_str());
+        if (at != end) {
+            std::string key, value;
+            key_of(ini.lines[at], key, value);
+            if (lpString == nullptr)
+                ini.lines.erase(ini.lines.begin() + static_cast<long>(at));
+            else
+                ini.lines[at] = key + "=" + text;
+        } else if (lpString != nullptr) {
+            std::size_t last = end;
+            while (last > begin && trim(ini.lines[last - 1]).empty()) --last;
+            ini.lines.insert(ini.lines.begin() + static_cast<long>(last), keyname + "=" + text);
+        } else {
+            return TRUE;
+        }
+    } else {
+        if (lpString == nullptr) return TRUE;
+        ini.lines.push_back("[" + section + "]");
+        ini.lines.push_back(keyname + "=" + text);
+    }
+    if (!save(lpFileName, ini)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // extern "C"
