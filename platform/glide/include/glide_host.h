@@ -1,0 +1,89 @@
+/*
+** glide_host.h: the host extension of our software Voodoo Graphics board.
+**
+** Not part of Glide. The host program and the tests use it to see what the
+** board shows, to configure the board a machine pretends to have, and to
+** record which Glide calls an application made. Everything here has C
+** linkage and lives in libglide2x.so beside the Glide entry points.
+**
+** Pictures: the board keeps RGB 5-6-5 pixels (red in bits 11-15) in rows of
+** 1024 pixels; the visible part of a buffer is grSstScreenWidth() x
+** grSstScreenHeight() pixels from the top-left corner.
+**
+** Configuration: every field has a default, is first read from the
+** environment variable named beside it (read once, at the first call into the
+** library), and may then be changed with GH_SetConfig. Values take effect at
+** once, except tmu_memory_mb, which takes effect at the next grGlideInit.
+**
+** Trace: when on, every Glide call appends one line "name(arg, arg, ...)",
+** followed by " -> result" for calls that return a value. Integers are
+** decimal, colour words 0xRRGGBBAA-style hex as passed (0x%08X), floats %g,
+** vertices (x, y) by their screen position, GrTexInfo as
+** {smallLod,largeLod,aspectRatio,format}, strings in double quotes, other
+** pointers "ptr" or "null". Example: "grSstWinOpen(0, 7, 0, 2, 0, 2, 1) -> 1".
+*/
+#ifndef GLIDE_HOST_H_
+#define GLIDE_HOST_H_
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Called at every grBufferSwap with the buffer that has just become the
+** front buffer: width x height visible pixels, stride_pixels (1024) from one
+** row to the next. The pixels stay valid until the next drawing call. */
+typedef void (*GH_Presenter)(void *user, const uint16_t *pixels, int width, int height,
+                             int stride_pixels);
+void GH_SetPresenter(GH_Presenter presenter, void *user);
+
+/* Copies the visible part of a buffer (0 front, 1 back, 2 aux/depth) into dst,
+** row by row, dst_stride_pixels apart. Returns 1, or 0 when no screen is open
+** or the buffer number is unknown (dst untouched). */
+int GH_CopyBuffer(int buffer, uint16_t *dst, int dst_stride_pixels);
+
+/* One pixel of a buffer (0 front, 1 back, 2 aux/depth); 0 outside the screen. */
+uint16_t GH_ReadPixel(int buffer, int x, int y);
+
+typedef struct {
+    int board_present;   /* GH_BOARD: 1 a board answers grSstQueryHardware, 0 none. Default 1. */
+    int board_type;      /* GH_BOARD_TYPE: GR_SSTTYPE_* reported for board 0. Default 0 (VOODOO). */
+    int tmu_memory_mb;   /* GH_TMU_MB: texture memory of TMU 0, 2 or 4. Default 2. */
+    int dither;          /* GH_DITHER: 0 turns the ordered dither off whatever grDitherMode says. Default 1. */
+    int refuse_lfb_8888; /* GH_REFUSE_LFB_8888: 1 refuses write locks in 32-bit write modes. Default 0. */
+    int refuse_lfb_565;  /* GH_REFUSE_LFB_565: 1 refuses write locks in 16-bit write modes. Default 0. */
+    int refuse_win_open; /* GH_REFUSE_WINOPEN: 1 makes grSstWinOpen fail. Default 0. */
+    int force_generic;   /* GH_GENERIC_SPANS: 1 draws every span with the generic routine. Default 0. */
+} GH_Config;
+
+void GH_GetConfig(GH_Config *config);
+void GH_SetConfig(const GH_Config *config);
+/* Back to the defaults and the environment. */
+void GH_ResetConfig(void);
+
+/* Call trace. GH_TRACE=1 in the environment turns it on from the start;
+** GH_TRACE=<path> turns it on and also appends every line to that file.
+** The in-memory trace stops growing at 64 MB. */
+void GH_SetTrace(int on);
+const char *GH_TraceText(void);          /* every line since the last clear, each ending in '\n' */
+int GH_TraceCount(const char *name);     /* lines whose call name equals name */
+void GH_TraceClear(void);
+typedef void (*GH_TraceSink)(void *user, const char *line);
+void GH_SetTraceSink(GH_TraceSink sink, void *user); /* also hands each line (no '\n') to sink */
+
+/* Diagnostics: the last call the board refused or corrected because its
+** arguments broke a rule of the board (for example a texture download that
+** crosses a 2 MB boundary), as "function: reason"; "" when none. */
+const char *GH_LastError(void);
+void GH_ClearError(void);
+
+/* The span routine the current render state draws with: its index among the
+** specialised routines, or -1 for the generic one. */
+int GH_SpanPath(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* GLIDE_HOST_H_ */
