@@ -71,15 +71,19 @@ void BX_FreeRenderList();
 // BX_Context.lastStateMaterial is cleared.
 void BX_BeginFrame();
 
+// Truncates towards zero to int32; values beyond the int32 range saturate and
+// NaN gives 0 (a plain conversion would be undefined for those).
+std::int32_t BX_TruncateFloat(float value);
+
 // The depth key of a triangle with these three depths by the current sortMode
-// (an unknown mode uses BX_SORT_FARTHEST). Depths beyond the int32 range
-// saturate; NaN gives 0.
+// (an unknown mode uses BX_SORT_FARTHEST), truncated by BX_TruncateFloat.
 std::int32_t BX_DepthKey(float z0, float z1, float z2);
 
-// Appends a triangle (the three vertices by value, the material pointer and
-// its key). Full list: flushes early and starts again (see above).
+// Appends a triangle: the three vertices by value, the material pointer and
+// the key of the vertices' depths. Full list: flushes early and starts again
+// (see above); without usable arrays the triangle is dropped.
 void BX_AppendRenderList(const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2,
-                         Material* material, std::int32_t key);
+                         Material* material);
 
 // Sorts entries 0 .. length - 1 into order[], largest key first, equal keys
 // in append order, with passes byte passes (2: the low 16 bits; 4: all 32).

@@ -30,10 +30,13 @@ constexpr float BX_SNAP_BIAS = 786432.0f;
 void BX_TransformEntity(Entity* entity);
 void BX_DrawEntity(Entity* entity);
 
-// Outcode of a point at or beyond the near distance (bits 1..16), points on a
-// plane inside.
-std::uint16_t BX_Outcode(float camX, float camY, float z);
+// Outcode bits 1..16 of a point at or beyond the near distance against the
+// far distance `far`; a point on a plane is inside, and a NaN coordinate
+// counts as outside every plane it takes part in.
+std::uint16_t BX_Outcode(float camX, float camY, float z, float far);
 
 // x and y of a vertex from camX, camY and oow by the current viewport, snapped
-// to 1/16 pixel when snap is true.
+// to 1/16 pixel when snap is true: x = float(halfWidth * camX * oow +
+// (centreX + BX_SNAP_BIAS)) - BX_SNAP_BIAS and y = float((centreY +
+// BX_SNAP_BIAS) - halfHeight * camY * oow) - BX_SNAP_BIAS.
 void BX_ProjectXY(ScreenVertex& v, bool snap);
