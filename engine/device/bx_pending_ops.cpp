@@ -6,7 +6,6 @@
 
 #include "world/bx_status.h"
 
-void BX_PendingFlushRenderList() {}
 void BX_PendingFillRect(std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
 void BX_PendingDrawBox(std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
 void BX_PendingDrawLine(std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
@@ -40,7 +39,6 @@ void BX_PendingDrawScaledSprite(std::int32_t, std::int32_t, std::int32_t, std::i
                                 std::int32_t)
 {
 }
-void BX_PendingDrawPolygons(Polygon*, Vertex*, ScreenVertex*, std::int32_t) {}
 
 std::uint32_t BX_PendingTextureMemorySize()
 {
@@ -58,4 +56,3 @@ void BX_PendingBindTexture(std::int32_t) {}
 
 void BX_PendingStartSettings() {}
 void BX_PendingInitRenderMethods() {}
-void BX_PendingAllocRenderListEntries() {}

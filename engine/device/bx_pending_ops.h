@@ -1,7 +1,7 @@
 // bx_pending_ops.h: stand-ins for the device operations, hooks and start-up
 // settings whose real implementations live in other parts of the engine and
-// are not built yet (render-list flush and entries, polygon dispatcher, 2D
-// drawing, texture table, texture memory, render methods).
+// are not built yet (2D drawing, texture table, texture memory, render
+// methods).
 //
 // Each stand-in does nothing and returns a neutral value (null, 0, or the
 // status of a full texture table), so that a started device can clear, lock
@@ -16,7 +16,6 @@
 #include "device/bx_device.h"
 
 // Slots (real operation in the comment).
-void BX_PendingFlushRenderList();                                                        // BX_FlushRenderList
 void BX_PendingFillRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2); // BX_FillRect
 void BX_PendingDrawBox(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);  // BX_DrawBox
 void BX_PendingDrawLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2); // BX_DrawLine
@@ -35,8 +34,6 @@ std::int32_t BX_PendingLoadTexture(const char* fileName);                       
 void BX_PendingDrawSprite(std::int32_t x, std::int32_t y, std::int32_t texture, std::int32_t keyed); // BX_DrawSprite
 void BX_PendingDrawScaledSprite(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
                                 std::int32_t texture, std::int32_t keyed);                // BX_DrawScaledSprite
-void BX_PendingDrawPolygons(Polygon* polygons, Vertex* modelVertices, ScreenVertex* screenVertices,
-                            std::int32_t count);                                          // BX_DrawPolygons
 
 // Texture-memory hooks.
 std::uint32_t BX_PendingTextureMemorySize();                                              // BX_TextureMemorySize
@@ -44,9 +41,7 @@ void BX_PendingEvictTexture(std::int32_t slot);                                 
 std::int32_t BX_PendingDownloadTexture(std::int32_t slot, std::int32_t mayEvict);         // BX_DownloadTexture
 void BX_PendingBindTexture(std::int32_t slot);                                            // BX_BindTexture
 
-// Start-up steps of other parts: BX_FloatTexCoords = 1, BX_TextureMipLevels =
-// -1, BX_RenderList.sortMode = BX_SORT_AVERAGE, texture memory size =
-// BX_TextureMemorySize(); BX_InitRenderMethods(); BX_AllocRenderListEntries().
+// Start-up steps of other parts: BX_TextureMipLevels = -1 and texture memory
+// size = BX_TextureMemorySize(); BX_InitRenderMethods().
 void BX_PendingStartSettings();
 void BX_PendingInitRenderMethods();
-void BX_PendingAllocRenderListEntries();
