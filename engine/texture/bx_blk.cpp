@@ -11,11 +11,9 @@ IndexedImage* BX_LoadBLK(const char* path)
     ImageFile file(path);
     if (!file.IsOpen())
         return nullptr;
-    uint8_t header[4];
-    if (!file.ReadAll(header, sizeof header))
-        return nullptr;
-    IndexedImage* image =
-        BX_NewImage(static_cast<int16_t>(BX_ReadLE16(header)), static_cast<int16_t>(BX_ReadLE16(header + 2)));
+    int32_t width = 0;
+    int32_t height = 0;
+    IndexedImage* image = BX_ReadSides(file, width, height) ? BX_NewImage(width, height) : nullptr;
     if (image == nullptr)
         return nullptr;
     file.Read(BX_ImagePixels(image), static_cast<size_t>(image->width) * static_cast<size_t>(image->height));

@@ -153,11 +153,7 @@ bool ReadCmap(ImageFile& file, Palette* palette, uint32_t size)
     const uint32_t take = std::min<uint32_t>(size, sizeof colours);
     if (!file.ReadAll(colours, take))
         return false;
-    if (palette != nullptr) {
-        auto* out = reinterpret_cast<uint8_t*>(palette->entry);
-        for (uint32_t i = 0; i < take; ++i)
-            out[i] = static_cast<uint8_t>(colours[i] >> 2);
-    }
+    BX_StoreColours(palette, colours, take);
     return file.Skip(static_cast<uint64_t>(size) - take + (size & 1));
 }
 

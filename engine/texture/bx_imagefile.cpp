@@ -2,6 +2,8 @@
 // and shade-table readers work on (see bx_imagefile.h for the contract).
 #include "texture/bx_imagefile.h"
 
+#include "texture/bx_image.h"
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -86,4 +88,23 @@ bool ImageFile::Skip(uint64_t n)
         return false;
     }
     return Seek(Position() + static_cast<int64_t>(n));
+}
+
+bool BX_ReadSides(ImageFile& file, int32_t& width, int32_t& height)
+{
+    uint8_t header[4];
+    if (!file.ReadAll(header, sizeof header))
+        return false;
+    width = static_cast<int16_t>(BX_ReadLE16(header));
+    height = static_cast<int16_t>(BX_ReadLE16(header + 2));
+    return true;
+}
+
+void BX_StoreColours(Palette* palette, const uint8_t* colours, size_t n)
+{
+    if (palette == nullptr)
+        return;
+    auto* out = reinterpret_cast<uint8_t*>(palette->entry);
+    for (size_t i = 0; i < n && i < sizeof(Palette); ++i)
+        out[i] = static_cast<uint8_t>(colours[i] >> 2);
 }

@@ -8,12 +8,15 @@
 // once at opening; positions never pass it, and every read reports how much it
 // really delivered, so readers can stop at the end of the file.
 //
-// Also holds the little- and big-endian field decoders of the file formats.
+// Also holds the little- and big-endian field decoders of the file formats and
+// the small steps several readers share.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+
+struct Palette;
 
 class ImageFile {
 public:
@@ -72,3 +75,10 @@ inline uint32_t BX_ReadBE32(const uint8_t* p)
     return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
            (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
 }
+
+// Reads the two little-endian signed 16-bit sides that open a PAK or BLK file.
+bool BX_ReadSides(ImageFile& file, int32_t& width, int32_t& height);
+
+// Stores n file colour bytes (R, G, B, R, ...; 8 bits each) from palette byte 0
+// on, each shifted right by 2; n is at most 768. A null palette stores nothing.
+void BX_StoreColours(Palette* palette, const uint8_t* colours, size_t n);

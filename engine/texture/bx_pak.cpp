@@ -26,12 +26,9 @@ IndexedImage* BX_LoadPAK(const char* path)
     ImageFile file(path);
     if (!file.IsOpen())
         return nullptr;
-    uint8_t header[4];
-    if (!file.ReadAll(header, sizeof header))
-        return nullptr;
-    const int32_t width = static_cast<int16_t>(BX_ReadLE16(header));
-    const int32_t height = static_cast<int16_t>(BX_ReadLE16(header + 2));
-    if (width < 1 || height < 1 || width * height + 5 >= PAK_MAX_STORAGE)
+    int32_t width = 0;
+    int32_t height = 0;
+    if (!BX_ReadSides(file, width, height) || width < 1 || height < 1 || width * height + 5 >= PAK_MAX_STORAGE)
         return nullptr;
     IndexedImage* image = BX_NewImage(width, height);
     if (image == nullptr)

@@ -64,12 +64,9 @@ IndexedImage* BX_LoadPCX(const char* path, Palette* palette)
     IndexedImage* image = BX_NewImage(static_cast<int16_t>(width), static_cast<int16_t>(height));
     if (image == nullptr)
         return nullptr;
-    if (!DecodeRows(file, image, bytesperline) || file.Byte() < 0 || palette == nullptr)
+    if (!DecodeRows(file, image, bytesperline) || file.Byte() < 0)
         return image;
     uint8_t colours[sizeof(Palette)];
-    const size_t got = file.Read(colours, sizeof colours);
-    auto* out = reinterpret_cast<uint8_t*>(palette->entry);
-    for (size_t i = 0; i < got; ++i)
-        out[i] = static_cast<uint8_t>(colours[i] >> 2);
+    BX_StoreColours(palette, colours, file.Read(colours, sizeof colours));
     return image;
 }
