@@ -1,0 +1,203 @@
+// options.cpp: parses vishost's long options (--name VALUE or --name=VALUE)
+// into HostOptions. Numbers are checked whole; anything unknown or malformed
+// is an error with a one-line reason, never a guess.
+#include "options.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool ParseUnsigned(const std::string& text, std::uint64_t max, std::uint64_t& out) {
+    if (text.empty() || text[0] == '-' || text[0] == '+') return false;
+    errno = 0;
+    char* end = nullptr;
+    unsigned long long v = std::strtoull(text.c_str(), &end, 0);
+    if (errno != 0 || *end != '\0' || v > max) return false;
+    out = v;
+    return true;
+}
+
+// A virtual key: a number (decimal or 0x hex), a letter or digit, or a name.
+bool ParseKey(const std::string& text, unsigned& vk) {
+    struct Named {
+        const char* name;
+        unsigned vk;
+    } static const names[] = {{"esc", 0x1B},   {"escape", 0x1B}, {"space", 0x20}, {"return", 0x0D},
+                              {"enter", 0x0D}, {"left", 0x25},   {"up", 0x26},    {"right", 0x27},
+                              {"down", 0x28},  {"tab", 0x09},    {"back", 0x08}};
+    std::string lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const Named& n : names)
+        if (lower == n.name) {
+            vk = n.vk;
+            return true;
+        }
+    if (text.size() == 1 && std::isalpha(static_cast<unsigned char>(text[0]))) {
+        vk = static_cast<unsigned>(std::toupper(static_cast<unsigned char>(text[0])));
+        return true;
+    }
+    std::uint64_t v;
+    if (!ParseUnsigned(text, 0xFE, v) || v == 0) return false;
+    vk = static_cast<unsigned>(v);
+    return true;
+}
+
+bool ParseInt(const std::string& text, int& out) {
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || errno != 0 || *end != '\0' || v < -32768 || v > 32767) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+// "FRAME:REST": the frame number and the text after the colon.
+bool SplitFrame(const std::string& text, std::uint64_t& frame, std::string& rest) {
+    std::size_t colon = text.find(':');
+    if (colon == std::string::npos || !ParseUnsigned(text.substr(0, colon), UINT64_MAX, frame)) return false;
+    rest = text.substr(colon + 1);
+    return true;
+}
+
+bool ParseMetrics(const std::string& text, HostOptions& o) {
+    int* fields[] = {&o.border, &o.caption, &o.toolcaption};
+    std::size_t start = 0;
+    for (int i = 0; i < 3; ++i) {
+        std::size_t comma = text.find(',', start);
+        if ((i < 2) != (comma != std::string::npos)) return false;
+        std::uint64_t v;
+        if (!ParseUnsigned(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), 200, v))
+            return false;
+        *fields[i] = static_cast<int>(v);
+        start = comma + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+const char* UsageText() {
+    return "Usage: vishost [options]\n"
+           "Loads a Winamp visualisation plug-in and drives it as Winamp does: Init, then\n"
+           "one Render per frame with the frame's spectrum and waveform, then Quit.\n"
+           "\n"
+           "  --plugin PATH        plug-in to load (default: vis_ondrel.so beside vishost)\n"
+           "  --module N           module to run (default 0)\n"
+           "  --frames N           stop after N frames (default: run until the plug-in stops)\n"
+           "  --headless           no window on screen\n"
+           "  --no-delay           do not wait the module's delayMs between frames\n"
+           "  --list               list the plug-in's modules and stop\n"
+           "  --config             call the module's Config and stop\n"
+           "  --key-at FRAME:KEY   press and release KEY in the plug-in's window before\n"
+           "                       frame FRAME (KEY: esc, space, a letter, or a virtual-key\n"
+           "                       number); may be given more than once\n"
+           "  --move-at FRAME:X,Y  move the plug-in's window to X,Y before frame FRAME\n"
+           "  --frame-metrics B,C,T  window frame: border, caption, tool-window caption\n"
+           "  --help               show this text\n"
+           "  --version            show the version\n"
+           "\n"
+           "Exit status: 0 when the run ended normally, 1 when the plug-in could not be\n"
+           "loaded or started, 2 for a bad command line.\n";
+}
+
+ParseResult ParseOptions(int argc, char** argv, HostOptions& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i], value;
+        bool inlined = false;
+        std::size_t eq = arg.find('=');
+        if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            inlined = true;
+        }
+        auto flag = [&](bool& field) {
+            if (inlined) {
+                error = "option " + arg + " takes no value";
+                return false;
+            }
+            field = true;
+            return true;
+        };
+        auto take = [&]() {
+            if (inlined) return true;
+            if (i + 1 >= argc) {
+                error = "option " + arg + " needs a value";
+                return false;
+            }
+            value = argv[++i];
+            return true;
+        };
+        std::uint64_t n;
+        if (arg == "--help" || arg == "-h") {
+            return ParseResult::Help;
+        } else if (arg == "--version") {
+            return ParseResult::Version;
+        } else if (arg == "--headless") {
+            if (!flag(o.headless)) return ParseResult::Error;
+        } else if (arg == "--no-delay") {
+            if (!flag(o.nodelay)) return ParseResult::Error;
+        } else if (arg == "--list") {
+            if (!flag(o.list)) return ParseResult::Error;
+        } else if (arg == "--config") {
+            if (!flag(o.config)) return ParseResult::Error;
+        } else if (arg == "--plugin") {
+            if (!take()) return ParseResult::Error;
+            if (value.empty()) {
+                error = "--plugin needs a path";
+                return ParseResult::Error;
+            }
+            o.plugin = value;
+        } else if (arg == "--module") {
+            if (!take()) return ParseResult::Error;
+            if (!ParseUnsigned(value, 1000000, n)) {
+                error = "--module needs a module number, not \"" + value + "\"";
+                return ParseResult::Error;
+            }
+            o.module = static_cast<int>(n);
+        } else if (arg == "--frames") {
+            if (!take()) return ParseResult::Error;
+            if (!ParseUnsigned(value, UINT64_MAX, n)) {
+                error = "--frames needs a frame count, not \"" + value + "\"";
+                return ParseResult::Error;
+            }
+            o.frames = n;
+        } else if (arg == "--key-at") {
+            if (!take()) return ParseResult::Error;
+            UserEvent e{UserEvent::Key, 0, 0, 0, 0};
+            std::string rest;
+            if (!SplitFrame(value, e.frame, rest) || !ParseKey(rest, e.vk)) {
+                error = "--key-at needs FRAME:KEY, not \"" + value + "\"";
+                return ParseResult::Error;
+            }
+            o.events.push_back(e);
+        } else if (arg == "--move-at") {
+            if (!take()) return ParseResult::Error;
+            UserEvent e{UserEvent::Move, 0, 0, 0, 0};
+            std::string rest;
+            std::size_t comma;
+            if (!SplitFrame(value, e.frame, rest) || (comma = rest.find(',')) == std::string::npos ||
+                !ParseInt(rest.substr(0, comma), e.x) || !ParseInt(rest.substr(comma + 1), e.y)) {
+                error = "--move-at needs FRAME:X,Y, not \"" + value + "\"";
+                return ParseResult::Error;
+            }
+            o.events.push_back(e);
+        } else if (arg == "--frame-metrics") {
+            if (!take()) return ParseResult::Error;
+            if (!ParseMetrics(value, o)) {
+                error = "--frame-metrics needs BORDER,CAPTION,TOOLCAPTION (0..200), not \"" + value + "\"";
+                return ParseResult::Error;
+            }
+            o.framemetrics = true;
+        } else {
+            error = "unknown option \"" + std::string(argv[i]) + "\" (see --help)";
+            return ParseResult::Error;
+        }
+    }
+    std::stable_sort(o.events.begin(), o.events.end(),
+                     [](const UserEvent& a, const UserEvent& b) { return a.frame < b.frame; });
+    return ParseResult::Run;
+}

@@ -1,0 +1,37 @@
+// options.h: vishost's command line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Something a user does to the plug-in's window before frame `frame` (0-based)
+// is rendered: press and release key `vk` (WM_KEYDOWN, then WM_KEYUP), or move
+// the window's top-left corner to x, y.
+struct UserEvent {
+    enum Kind { Key, Move } kind;
+    std::uint64_t frame;
+    unsigned vk;
+    int x, y;
+};
+
+struct HostOptions {
+    std::string plugin;          // plug-in path; empty: vis_ondrel.so beside vishost
+    int module = 0;              // module index to run
+    std::uint64_t frames = 0;    // frames to render; 0: until the plug-in stops
+    bool headless = false;       // no window on screen (the only output so far)
+    bool nodelay = false;        // do not wait delayMs between frames
+    bool list = false;           // list the modules and stop
+    bool config = false;         // call the module's Config instead of running it
+    bool framemetrics = false;   // frame metrics given
+    int border = 0, caption = 0, toolcaption = 0;
+    std::vector<UserEvent> events;  // sorted by frame, in command-line order within a frame
+};
+
+enum class ParseResult { Run, Help, Version, Error };
+
+// Parses argv into options. On Error, `error` holds a one-line reason.
+ParseResult ParseOptions(int argc, char** argv, HostOptions& options, std::string& error);
+
+// The --help text.
+const char* UsageText();

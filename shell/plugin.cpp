@@ -1,0 +1,111 @@
+// plugin.cpp: the plug-in's face to its host: the header and module records,
+// winampVisGetHeader (the one export), getModule and the four entry points
+// Config, Init, Render and Quit.
+//
+// Owns the process-wide state of plugin.h. Init records the plug-in's own
+// directory as the engine's start path, opens the tool window with a client
+// area of exactly 288 x 256 and sets the scene up; Quit saves the window
+// position, tears the scene down and closes the window. Everything runs on the
+// host's visualisation thread.
+#include "plugin.h"
+
+#include "scene.h"
+#include "world/bx_status.h"
+
+std::int32_t ScreenX = 50;
+std::int32_t ScreenY = 50;
+HWND PluginWindow = nullptr;
+
+namespace {
+
+constexpr int kClientWidth = 288;
+constexpr int kClientHeight = 256;
+
+char g_header_description[] = "Brelvix 3Dfx Ondrel";
+char g_module_description[] = "3Dfx Ondrel";
+
+void Config(winampVisModule* module);
+int Init(winampVisModule* module);
+int Render(winampVisModule* module);
+void Quit(winampVisModule* module);
+winampVisModule* getModule(int index);
+
+winampVisModule g_module = {
+    .description = g_module_description,
+    .hwndParent = nullptr,
+    .hDllInstance = nullptr,
+    .sRate = 0,
+    .nCh = 0,
+    .latencyMs = 25,
+    .delayMs = 25,
+    .spectrumNch = 2,
+    .waveformNch = 0,
+    .spectrumData = {},
+    .waveformData = {},
+    .Config = Config,
+    .Init = Init,
+    .Render = Render,
+    .Quit = Quit,
+    .userData = nullptr,
+};
+
+winampVisHeader g_header = {VIS_HDRVER, g_header_description, getModule};
+
+winampVisModule* getModule(int index) { return index == 0 ? &g_module : nullptr; }
+
+void Config(winampVisModule* module) {
+    MessageBoxA(module->hwndParent,
+                "3Dfx Ondrel, a Brelvix visualisation by the Brelvix team\n"
+                "https://brelvix.example/",
+                "Configuration", MB_OK);
+}
+
+int Init(winampVisModule* module) {
+    ReadSettings(module);
+
+    char name[MAX_PATH] = "";
+    if (GetModuleFileNameA(module->hDllInstance, name, MAX_PATH) >= MAX_PATH) name[0] = '\0';
+    BX_SetStartPath(name);
+    BX_UseStartPath();
+
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PluginWindowProc;
+    wc.hInstance = module->hDllInstance;
+    wc.lpszClassName = PLUGIN_WINDOW_CLASS;
+    if (!RegisterClassA(&wc)) {
+        MessageBoxA(module->hwndParent, "Error registering window class", "blah", MB_OK);
+        return 1;
+    }
+
+    PluginWindow = CreateWindowExA(WS_EX_APPWINDOW | WS_EX_TOOLWINDOW, PLUGIN_WINDOW_CLASS, module->description,
+                                   WS_VISIBLE | WS_SYSMENU, ScreenX, ScreenY, kClientWidth, kClientHeight,
+                                   module->hwndParent, nullptr, module->hDllInstance, nullptr);
+    if (PluginWindow == nullptr) {
+        MessageBoxA(module->hwndParent, "Error creating window", "blah", MB_OK);
+        return 1;
+    }
+    SetWindowLongA(PluginWindow, GWL_USERDATA, static_cast<LONG>(reinterpret_cast<LONG_PTR>(module)));
+
+    RECT client;
+    GetClientRect(PluginWindow, &client);
+    SetWindowPos(PluginWindow, nullptr, 0, 0, 2 * kClientWidth - client.right, 2 * kClientHeight - client.bottom,
+                 SWP_NOZORDER | SWP_NOMOVE);
+    ShowWindow(PluginWindow, SW_SHOWNORMAL);
+
+    SetUpScene();
+    return 0;
+}
+
+int Render(winampVisModule* module) { return RenderScene(module); }
+
+void Quit(winampVisModule* module) {
+    WriteSettings(module);
+    TearDownScene();
+    // Escape may have destroyed the window already; then there is nothing to close.
+    if (IsWindow(PluginWindow)) DestroyWindow(PluginWindow);
+    UnregisterClassA(PLUGIN_WINDOW_CLASS, module->hDllInstance);
+}
+
+}  // namespace
+
+extern "C" VIS_EXPORT winampVisHeader* winampVisGetHeader(void) { return &g_header; }
