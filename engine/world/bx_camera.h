@@ -24,6 +24,8 @@ struct CameraKey {
     uint8_t data[54];
 };
 
+#pragma pack(pop)
+
 // Field order is that of the model file's camera image.
 struct Camera {
     Vector3 position;      // eye point, world units
@@ -43,8 +45,6 @@ struct Camera {
     int32_t keycount;      // number of keys
     CameraKey* keys;       // owned, keycount entries (from files); not used for animation
 };
-
-#pragma pack(pop)
 
 static_assert(sizeof(CameraKey) == 58, "camera key is the file's 58-byte record");
 

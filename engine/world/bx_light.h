@@ -19,8 +19,6 @@
 
 #include "world/bx_math.h"
 
-#pragma pack(push, 1)
-
 struct Light {
     int32_t type;            // 0: direction light; anything else: point light
     Vector3 position;        // world position
@@ -38,8 +36,6 @@ struct LightList {
     int32_t capacity;  // Light records in the array
     Light* lights;     // owned array of capacity lights
 };
-
-#pragma pack(pop)
 
 // Light types.
 constexpr int32_t BX_LIGHT_DIRECTION = 0;

@@ -11,9 +11,9 @@
 //   - BX_MultiplyMatrix(a, b, out) computes out = b x a: transforming by out
 //     applies b first, then a.
 //   - Angles are degrees, converted with BX_DEG2RAD; results are float32.
-// None of the operations allocates or fails. The records are packed (byte
-// alignment) so that they can sit at any offset inside the engine's packed
-// records and still be passed by reference.
+// None of the operations allocates or fails. Vector3 and Matrix4 are packed
+// (byte alignment) so that they can also sit inside the byte-packed file
+// records (keys) and still be passed by reference.
 #pragma once
 
 #include <cstdint>

@@ -18,9 +18,10 @@
 // Allocation contract: every record, array and name reachable from a Model or
 // an Entity is allocated with std::malloc / std::calloc and released with
 // std::free (the model file reader allocates, BX_DeleteModel releases).
-// The records are byte-packed (no padding; Polygon is 71 bytes, Vertex 32):
-// reach their fields by member access, never through a float* or int* into
-// them, whose target may be unaligned.
+// Layout: Quaternion and the two key records are byte-packed, exactly the
+// file's bytes (their floats may be unaligned: copy fields out, do not bind
+// references or pointers to them). The in-memory records keep the fields'
+// order and widths with natural alignment, so any field may be referenced.
 #pragma once
 
 #include <cstddef>
@@ -65,6 +66,8 @@ struct VectorKey {
     Vector3 value;          // a position, or scale factors
     uint8_t unused2[64];
 };
+
+#pragma pack(pop)
 
 struct Vertex {
     float x;                     // model-space position
@@ -156,8 +159,6 @@ struct Entity {
     SegmentState* states;        // owned, one per segment of the Model
 };
 
-#pragma pack(pop)
-
 static_assert(sizeof(Quaternion) == 16);
 static_assert(sizeof(RotationKey) == 122, "rotation key is the file's 122-byte record");
 static_assert(offsetof(RotationKey, tension) == 6);
@@ -167,8 +168,6 @@ static_assert(sizeof(VectorKey) == 102, "vector key is the file's 102-byte recor
 static_assert(offsetof(VectorKey, tension) == 6);
 static_assert(offsetof(VectorKey, value) == 26);
 static_assert(sizeof(TexCoordBlock) == 36);
-static_assert(sizeof(Vertex) == 32);
-static_assert(sizeof(Polygon) == 71);
 
 // Box element indices (Model::box, Segment::box).
 constexpr int32_t BX_BOX_MINX = 0;
