@@ -12,6 +12,7 @@
 
 #include "render/bx_context.h"
 #include "render/bx_dispatch.h"
+#include "texture/bx_texture.h"
 #include "world/bx_camera.h"
 #include "world/bx_light.h"
 #include "world/bx_material.h"
@@ -63,6 +64,7 @@ void BX_InitRenderList(std::int32_t capacity)
         BX_RenderList.scratchB = allocIndexArray(BX_RenderList.capacity);
     }
     BX_RenderList.sortMode = BX_SORT_FARTHEST;
+    BX_UseImagePalette = 1;
 }
 
 void BX_AllocRenderListEntries()
@@ -89,6 +91,11 @@ void BX_BeginFrame()
 {
     if (BX_RenderList.frameNumber == std::numeric_limits<std::int32_t>::max()) {
         BX_RenderList.frameNumber = 0;
+        if (BX_Textures) {
+            for (std::int32_t i = 0; i < BX_TextureCount; ++i) {
+                BX_Textures[i].lastused = 0;
+            }
+        }
     } else {
         ++BX_RenderList.frameNumber;
     }
