@@ -100,8 +100,8 @@ const BadCase kBadCases[] = {
     {"child longer than its container",
      [] {
          bxo::ChunkWriter w;
-         const size_t f = w.begin(bxo::kFile);
-         const size_t c = w.begin(bxo::kModelName);
+         const size_t f = w.begin(BX_CHUNK_FILE);
+         const size_t c = w.begin(BX_CHUNK_MODELNAME);
          w.str("x");
          w.end(c);
          w.end(f);
@@ -112,7 +112,7 @@ const BadCase kBadCases[] = {
     {"zero-length chunk",
      [] {
          bxo::ChunkWriter w;
-         const size_t f = w.begin(bxo::kFile);
+         const size_t f = w.begin(BX_CHUNK_FILE);
          w.u16(0x0100);
          w.i32(0);
          w.end(f);
@@ -120,12 +120,12 @@ const BadCase kBadCases[] = {
      },
      "less than its own 6-byte header"},
     {"vertex count beyond the chunk",
-     [] { return WithSegmentChunk({bxo::kVertices, Payload({1000000, 0})}); },
+     [] { return WithSegmentChunk({BX_CHUNK_VERTICES, Payload({1000000, 0})}); },
      "vertex count 1000000 but the chunk holds 0 vertex records"},
     {"second vertex chunk",
      [] {
          bxo::ModelFile f = GoodModel();
-         f.segments[0].extra.push_back({bxo::kVertices, Payload({0})});
+         f.segments[0].extra.push_back({BX_CHUNK_VERTICES, Payload({0})});
          return f.serialise();
      },
      "a second vertex chunk in segment 0"},
@@ -141,16 +141,16 @@ const BadCase kBadCases[] = {
          bxo::ChunkWriter w;
          w.i32(1);
          bxo::WritePolygon(w, bxo::Polygon{});
-         return WithSegmentChunk({bxo::kPolygons, w.bytes()});
+         return WithSegmentChunk({BX_CHUNK_POLYGONS, w.bytes()});
      },
      "comes before its vertex chunk"},
     {"geometry chunk before any segment",
      [] {
          bxo::ChunkWriter w;
-         const size_t f = w.begin(bxo::kFile);
-         const size_t g = w.begin(bxo::kGeometry);
+         const size_t f = w.begin(BX_CHUNK_FILE);
+         const size_t g = w.begin(BX_CHUNK_GEOMETRY);
          w.i32(1);
-         const size_t c = w.begin(bxo::kSegmentFlags);
+         const size_t c = w.begin(BX_CHUNK_SEGFLAGS);
          w.i32(2);
          w.end(c);
          w.end(g);
@@ -174,7 +174,7 @@ const BadCase kBadCases[] = {
          for (size_t p = 6; p + 10 < b.size();) {
              const uint16_t id = static_cast<uint16_t>(b[p] | (b[p + 1] << 8));
              const int32_t len = b[p + 2] | (b[p + 3] << 8) | (b[p + 4] << 16) | (b[p + 5] << 24);
-             if (id == bxo::kGeometry) {
+             if (id == BX_CHUNK_GEOMETRY) {
                  b[p + 6] = 2;
                  break;
              }
@@ -186,8 +186,8 @@ const BadCase kBadCases[] = {
     {"name without a NUL at the chunk end",
      [] {
          bxo::ChunkWriter w;
-         const size_t f = w.begin(bxo::kFile);
-         const size_t c = w.begin(bxo::kModelName);
+         const size_t f = w.begin(BX_CHUNK_FILE);
+         const size_t c = w.begin(BX_CHUNK_MODELNAME);
          w.raw("abc", 3);
          w.end(c);
          w.end(f);
@@ -239,7 +239,7 @@ const BadCase kBadCases[] = {
     {"camera shorter than its image",
      [] {
          bxo::ModelFile f;
-         f.extra.push_back({bxo::kCamera, std::vector<uint8_t>(50, 0)});
+         f.extra.push_back({BX_CHUNK_CAMERA, std::vector<uint8_t>(50, 0)});
          return f.serialise();
      },
      "camera needs 113 bytes of payload, has 50"},
@@ -252,12 +252,12 @@ const BadCase kBadCases[] = {
          bxo::WriteCamera(w, cam);
          std::vector<uint8_t> payload = w.bytes();
          payload[105] = 9;
-         f.extra.push_back({bxo::kCamera, payload});
+         f.extra.push_back({BX_CHUNK_CAMERA, payload});
          return f.serialise();
      },
      "camera key count 9 but the chunk holds 1"},
     {"negative key count",
-     [] { return WithSegmentChunk({bxo::kScaleKeys, Payload({-4})}); }, "negative key count -4"},
+     [] { return WithSegmentChunk({BX_CHUNK_SCALEKEYS, Payload({-4})}); }, "negative key count -4"},
 };
 
 TEST(BxoDump, ReportsEachFaultOfTheHostileTable) {
@@ -271,13 +271,13 @@ TEST(BxoDump, ReportsEachFaultOfTheHostileTable) {
 
 TEST(BxoDump, ProblemsNameTheOffsetOfTheirChunk) {
     bxo::ChunkWriter w;
-    const size_t f = w.begin(bxo::kFile);
-    const size_t a = w.begin(bxo::kModelName);
+    const size_t f = w.begin(BX_CHUNK_FILE);
+    const size_t a = w.begin(BX_CHUNK_MODELNAME);
     w.str("ok");
     w.end(a);
-    const size_t g = w.begin(bxo::kGeometry); // at offset 15
+    const size_t g = w.begin(BX_CHUNK_GEOMETRY); // at offset 15
     w.i32(1);
-    const size_t l = w.begin(bxo::kLinks);     // flags before a segment, at offset 25
+    const size_t l = w.begin(BX_CHUNK_LINKS);     // flags before a segment, at offset 25
     w.i32(0);
     w.i32(0);
     w.i32(0);

@@ -32,10 +32,10 @@ size_t Find(const std::vector<uint8_t>& b, uint16_t id, size_t start, size_t end
         const uint16_t cid = U16(b, pos);
         const size_t len = static_cast<size_t>(I32(b, pos + 2));
         if (cid == id) return pos;
-        if (cid == bxo::kFile || cid == bxo::kMaterials) {
+        if (cid == BX_CHUNK_FILE || cid == BX_CHUNK_MATERIALS) {
             const size_t r = Find(b, id, pos + 6, pos + len);
             if (r != std::string::npos) return r;
-        } else if (cid == bxo::kGeometry) {
+        } else if (cid == BX_CHUNK_GEOMETRY) {
             const size_t r = Find(b, id, pos + 10, pos + len);
             if (r != std::string::npos) return r;
         }
@@ -98,9 +98,9 @@ TEST(BxoModelFile, FileChunkSpansTheWholeFile) {
 
 TEST(BxoModelFile, MaterialsAndListsComeBeforeGeometry) {
     const std::vector<uint8_t> b = SampleModel().serialise();
-    const size_t textures = Find(b, bxo::kTextures);
-    const size_t materials = Find(b, bxo::kMaterials);
-    const size_t geometry = Find(b, bxo::kGeometry);
+    const size_t textures = Find(b, BX_CHUNK_TEXTURES);
+    const size_t materials = Find(b, BX_CHUNK_MATERIALS);
+    const size_t geometry = Find(b, BX_CHUNK_GEOMETRY);
     ASSERT_NE(geometry, std::string::npos);
     EXPECT_LT(textures, materials);
     EXPECT_LT(materials, geometry);
@@ -111,7 +111,7 @@ TEST(BxoModelFile, MaterialsAndListsComeBeforeGeometry) {
 
 TEST(BxoModelFile, PolygonRecordLayout) {
     const std::vector<uint8_t> b = SampleModel().serialise();
-    const size_t c = Find(b, bxo::kPolygons);
+    const size_t c = Find(b, BX_CHUNK_POLYGONS);
     ASSERT_NE(c, std::string::npos);
     EXPECT_EQ(I32(b, c + 2), 6 + 4 + 61);
     EXPECT_EQ(I32(b, c + 6), 1);
@@ -131,28 +131,28 @@ TEST(BxoModelFile, PolygonRecordLayout) {
 
 TEST(BxoModelFile, VertexMatrixAndKeyRecordLayout) {
     const std::vector<uint8_t> b = SampleModel().serialise();
-    const size_t v = Find(b, bxo::kVertices);
+    const size_t v = Find(b, BX_CHUNK_VERTICES);
     ASSERT_NE(v, std::string::npos);
     EXPECT_EQ(I32(b, v + 2), 6 + 4 + 3 * 18);
     EXPECT_EQ(F32(b, v + 10 + 18), 10.0f) << "x of vertex 1";
     EXPECT_EQ(static_cast<int16_t>(U16(b, v + 10 + 36 + 16)), 3) << "normal z of vertex 2";
-    const size_t m = Find(b, bxo::kMatrix);
+    const size_t m = Find(b, BX_CHUNK_MATRIX);
     EXPECT_EQ(I32(b, m + 2), 70);
     EXPECT_EQ(F32(b, m + 6 + 48), 1.0f);
     EXPECT_EQ(F32(b, m + 6 + 56), 3.0f) << "row 3 holds the rest position";
-    const size_t pk = Find(b, bxo::kPositionKeys);
+    const size_t pk = Find(b, BX_CHUNK_POSKEYS);
     EXPECT_EQ(I32(b, pk + 2), 6 + 4 + 102);
     EXPECT_EQ(I32(b, pk + 10), 7);
     EXPECT_EQ(b[pk + 14], 0x80);
     EXPECT_EQ(F32(b, pk + 10 + 30), 5.0f) << "value y at offset 30";
-    const size_t rk = Find(b, bxo::kRotationKeys);
+    const size_t rk = Find(b, BX_CHUNK_ROTKEYS);
     EXPECT_EQ(I32(b, rk + 2), 6 + 4 + 122);
     EXPECT_EQ(F32(b, rk + 10 + 38), 1.0f) << "relative w at offset 38";
 }
 
 TEST(BxoModelFile, CameraImageAndKeys) {
     const std::vector<uint8_t> b = SampleModel().serialise();
-    const size_t c = Find(b, bxo::kCamera);
+    const size_t c = Find(b, BX_CHUNK_CAMERA);
     ASSERT_NE(c, std::string::npos);
     EXPECT_EQ(I32(b, c + 2), 6 + 113 + 2 * 58);
     const size_t img = c + 6;
@@ -170,12 +170,12 @@ TEST(BxoModelFile, OnlyGivenMaterialFieldsAreWritten) {
     plain.name = "b";
     f.materials.push_back(plain);
     const std::vector<uint8_t> b = f.serialise();
-    const size_t list = Find(b, bxo::kMaterials);
+    const size_t list = Find(b, BX_CHUNK_MATERIALS);
     ASSERT_NE(list, std::string::npos);
     std::vector<uint16_t> ids;
     for (size_t p = list + 6; p < list + I32(b, list + 2); p += I32(b, p + 2)) ids.push_back(U16(b, p));
-    EXPECT_EQ(ids, (std::vector<uint16_t>{bxo::kMatName, bxo::kMatMethod, bxo::kMatStore, bxo::kMatName,
-                                          bxo::kMatStore}));
+    EXPECT_EQ(ids, (std::vector<uint16_t>{BX_CHUNK_MATNAME, BX_CHUNK_MATMETHOD, BX_CHUNK_MATSTORE, BX_CHUNK_MATNAME,
+                                          BX_CHUNK_MATSTORE}));
 }
 
 TEST(BxoModelFile, SaveWritesTheBytesAndReportsUnwritablePaths) {

@@ -182,6 +182,7 @@ private:
     template <typename Handler>
     void walk(size_t pos, size_t end, int depth, const char* container, Handler handle);
     bool need(Cursor& c, size_t n, size_t at, const char* what);
+    int32_t fit(int32_t n, const Cursor& c, size_t size, size_t at, const std::string& noun);
     void readString(Cursor& c, size_t at, const char* what, std::string& s, size_t maxChars);
 
     void topLevel(uint16_t id, size_t at, Cursor c, int depth);
@@ -233,6 +234,22 @@ bool Dumper::need(Cursor& c, size_t n, size_t at, const char* what) {
     return false;
 }
 
+// Cuts a record count to the records the rest of the chunk holds, reporting
+// negative counts and counts beyond the data.
+int32_t Dumper::fit(int32_t n, const Cursor& c, size_t size, size_t at, const std::string& noun) {
+    const size_t fits = c.left() / size;
+    if (n < 0) {
+        problem(at, "negative " + noun + " count " + std::to_string(n));
+        return 0;
+    }
+    if (static_cast<size_t>(n) > fits) {
+        problem(at, noun + " count " + std::to_string(n) + " but the chunk holds " + std::to_string(fits) + " " +
+                        noun + " records; the engine reads " + std::to_string(fits));
+        return static_cast<int32_t>(fits);
+    }
+    return n;
+}
+
 void Dumper::readString(Cursor& c, size_t at, const char* what, std::string& s, size_t maxChars) {
     const int r = c.str(s);
     if (r == 1)
@@ -253,7 +270,7 @@ DumpResult Dumper::run() {
         problem(0, "the file is shorter than a chunk header; not a model file");
         return res_;
     }
-    if (id != kFile) {
+    if (id != BX_CHUNK_FILE) {
         problem(0, "the first chunk is " + Hex(id, 4) + ", not the file chunk 0x0303; not a model file");
         return res_;
     }
@@ -278,21 +295,21 @@ DumpResult Dumper::run() {
 
 void Dumper::topLevel(uint16_t id, size_t at, Cursor c, int depth) {
     switch (id) {
-    case kVersion:
-    case kModelInfo: {
-        if (!need(c, 4, at, id == kVersion ? "version" : "model info")) return;
+    case BX_CHUNK_VERSION:
+    case BX_CHUNK_MODELINFO: {
+        if (!need(c, 4, at, id == BX_CHUNK_VERSION ? "version" : "model info")) return;
         int32_t v;
         c.i32(v);
         float f;
         std::memcpy(&f, &v, 4);
-        line(depth, id == kVersion ? "value " + Num(f) : "value " + std::to_string(v));
+        line(depth, id == BX_CHUNK_VERSION ? "value " + Num(f) : "value " + std::to_string(v));
         return;
     }
-    case kModelName:
+    case BX_CHUNK_MODELNAME:
         readString(c, at, "model name", modelname_, kStringMax - 1);
         line(depth, "name " + Quote(modelname_));
         return;
-    case kGeometry: {
+    case BX_CHUNK_GEOMETRY: {
         if (hasgeometry_) {
             problem(at, "a second geometry chunk; the engine reads only the first");
             return;
@@ -315,11 +332,11 @@ void Dumper::topLevel(uint16_t id, size_t at, Cursor c, int depth) {
                             std::to_string(segments_.size()) + "; the rest stay empty");
         return;
     }
-    case kShadeTables:
-    case kTextures:
+    case BX_CHUNK_SHADETABLES:
+    case BX_CHUNK_TEXTURES:
         nameList(id, at, c, depth);
         return;
-    case kMaterials:
+    case BX_CHUNK_MATERIALS:
         hasmaterials_ = true;
         scratch_ = MaterialInfo{};
         scratchnamed_ = false;
@@ -329,7 +346,7 @@ void Dumper::topLevel(uint16_t id, size_t at, Cursor c, int depth) {
                  materialChunk(cid, cat, cc, d + 1);
              });
         return;
-    case kCamera:
+    case BX_CHUNK_CAMERA:
         camera(at, c, depth);
         return;
     default:
@@ -339,7 +356,7 @@ void Dumper::topLevel(uint16_t id, size_t at, Cursor c, int depth) {
 }
 
 void Dumper::nameList(uint16_t id, size_t at, Cursor c, int depth) {
-    const bool tex = id == kTextures;
+    const bool tex = id == BX_CHUNK_TEXTURES;
     const char* what = tex ? "texture list" : "shade-table list";
     const size_t capacity = tex ? 256 : 32;
     std::vector<std::string>& names = tex ? textures_ : shadetables_;
@@ -368,7 +385,7 @@ void Dumper::nameList(uint16_t id, size_t at, Cursor c, int depth) {
 }
 
 void Dumper::geometry(uint16_t id, size_t at, Cursor c, int depth) {
-    if (id == kSegment) {
+    if (id == BX_CHUNK_SEGMENT) {
         SegmentInfo s;
         s.offset = at;
         s.named = true;
@@ -397,12 +414,12 @@ void Dumper::geometry(uint16_t id, size_t at, Cursor c, int depth) {
     }
     SegmentInfo& s = segments_[current_];
     switch (id) {
-    case kSegmentFlags:
+    case BX_CHUNK_SEGFLAGS:
         if (!need(c, 4, at, "segment flags")) return;
         c.i32(s.flags);
         line(depth, "flags " + Hex(static_cast<uint32_t>(s.flags), 4));
         return;
-    case kVertices: {
+    case BX_CHUNK_VERTICES: {
         if (s.vertices >= 0) {
             problem(at, "a second vertex chunk in segment " + std::to_string(current_) + "; the engine keeps the first");
             return;
@@ -411,16 +428,7 @@ void Dumper::geometry(uint16_t id, size_t at, Cursor c, int depth) {
         int32_t n;
         c.i32(n);
         line(depth, "vertex count " + std::to_string(n));
-        const size_t fit = c.left() / kVertexSize;
-        int32_t have = n;
-        if (n < 0) {
-            problem(at, "negative vertex count " + std::to_string(n));
-            have = 0;
-        } else if (static_cast<size_t>(n) > fit) {
-            problem(at, "vertex count " + std::to_string(n) + " but the chunk holds " + std::to_string(fit) +
-                            " vertex records; the engine reads " + std::to_string(fit));
-            have = static_cast<int32_t>(fit);
-        }
+        const int32_t have = fit(n, c, kVertexSize, at, "vertex");
         s.vertices = have;
         for (int32_t i = 0; i < have; ++i) {
             float x, y, z;
@@ -434,16 +442,16 @@ void Dumper::geometry(uint16_t id, size_t at, Cursor c, int depth) {
         }
         return;
     }
-    case kPolygons:
+    case BX_CHUNK_POLYGONS:
         polygons(at, c, depth, s);
         return;
-    case kPivot:
+    case BX_CHUNK_PIVOT:
         if (!need(c, 12, at, "pivot")) return;
         c.f32(s.pivot[0]); c.f32(s.pivot[1]); c.f32(s.pivot[2]);
         s.haspivot = true;
         line(depth, "(" + Num(s.pivot[0]) + ", " + Num(s.pivot[1]) + ", " + Num(s.pivot[2]) + ")");
         return;
-    case kMatrix: {
+    case BX_CHUNK_MATRIX: {
         if (!need(c, 64, at, "local matrix")) return;
         float m[16];
         for (float& f : m) c.f32(f);
@@ -454,12 +462,12 @@ void Dumper::geometry(uint16_t id, size_t at, Cursor c, int depth) {
                             Num(m[4 * r + 3]) + "]");
         return;
     }
-    case kRotationKeys:
-    case kPositionKeys:
-    case kScaleKeys:
+    case BX_CHUNK_ROTKEYS:
+    case BX_CHUNK_POSKEYS:
+    case BX_CHUNK_SCALEKEYS:
         keyTrack(id, at, c, depth, s);
         return;
-    case kLinks: {
+    case BX_CHUNK_LINKS: {
         if (!need(c, 12, at, "links")) return;
         static const char* kLinkNames[3] = {"first child", "next sibling", "third link"};
         std::string text;
@@ -490,16 +498,7 @@ void Dumper::polygons(size_t at, Cursor c, int depth, SegmentInfo& s) {
     int32_t n;
     c.i32(n);
     line(depth, "polygon count " + std::to_string(n));
-    const size_t fit = c.left() / kPolygonSize;
-    int32_t have = n;
-    if (n < 0) {
-        problem(at, "negative polygon count " + std::to_string(n));
-        have = 0;
-    } else if (static_cast<size_t>(n) > fit) {
-        problem(at, "polygon count " + std::to_string(n) + " but the chunk holds " + std::to_string(fit) +
-                        " polygon records; the engine reads " + std::to_string(fit));
-        have = static_cast<int32_t>(fit);
-    }
+    const int32_t have = fit(n, c, kPolygonSize, at, "polygon");
     if (s.vertices < 0 && have > 0)
         problem(at, "polygon chunk of segment " + std::to_string(current_) +
                         " comes before its vertex chunk; the engine drops its polygons");
@@ -544,20 +543,13 @@ void Dumper::polygons(size_t at, Cursor c, int depth, SegmentInfo& s) {
 }
 
 void Dumper::keyTrack(uint16_t id, size_t at, Cursor c, int depth, SegmentInfo& s) {
-    const size_t size = id == kRotationKeys ? kRotationKeySize : kVectorKeySize;
+    const size_t size = id == BX_CHUNK_ROTKEYS ? kRotationKeySize : kVectorKeySize;
     const char* what = ChunkName(id);
     if (!need(c, 4, at, what)) return;
     int32_t n;
     c.i32(n);
     line(depth, "key count " + std::to_string(n));
-    const size_t fit = c.left() / size;
-    int32_t have = n < 0 ? 0 : n;
-    if (n < 0) problem(at, std::string(what) + ": negative key count " + std::to_string(n));
-    if (n > 0 && static_cast<size_t>(n) > fit) {
-        problem(at, std::string(what) + ": key count " + std::to_string(n) + " but the chunk holds " +
-                        std::to_string(fit) + " keys; the engine reads " + std::to_string(fit));
-        have = static_cast<int32_t>(fit);
-    }
+    const int32_t have = fit(n, c, size, at, "key");
     int32_t previous = 0;
     for (int32_t i = 0; i < have; ++i) {
         const size_t start = c.pos;
@@ -568,7 +560,7 @@ void Dumper::keyTrack(uint16_t id, size_t at, Cursor c, int depth, SegmentInfo& 
         Cursor v = cursor(start + 26, start + size);
         float x, y, z, w = 0;
         v.f32(x); v.f32(y); v.f32(z);
-        if (id == kRotationKeys) v.f32(w);
+        if (id == BX_CHUNK_ROTKEYS) v.f32(w);
         c.pos = start + size;
         if (i == 0 && frame != 0) warning(at, std::string(what) + " start at frame " + std::to_string(frame) + ", not 0");
         if (i > 0 && frame < previous)
@@ -576,21 +568,21 @@ void Dumper::keyTrack(uint16_t id, size_t at, Cursor c, int depth, SegmentInfo& 
                             " comes after frame " + std::to_string(previous));
         previous = frame;
         record(depth + 1, std::to_string(i) + ": frame " + std::to_string(frame) + " flags " + Hex(flags, 2) + " (" +
-                              Num(x) + ", " + Num(y) + ", " + Num(z) + (id == kRotationKeys ? ", " + Num(w) : "") + ")");
+                              Num(x) + ", " + Num(y) + ", " + Num(z) + (id == BX_CHUNK_ROTKEYS ? ", " + Num(w) : "") + ")");
     }
-    (id == kRotationKeys ? s.rotationkeys : id == kPositionKeys ? s.positionkeys : s.scalekeys) = have;
+    (id == BX_CHUNK_ROTKEYS ? s.rotationkeys : id == BX_CHUNK_POSKEYS ? s.positionkeys : s.scalekeys) = have;
 }
 
 void Dumper::materialChunk(uint16_t id, size_t at, Cursor c, int depth) {
     MaterialInfo& m = scratch_;
     switch (id) {
-    case kMatName:
+    case BX_CHUNK_MATNAME:
         readString(c, at, "material name", m.name, 18);
         if (m.name.size() > 18) m.name.resize(18);
         scratchnamed_ = true;
         line(depth, Quote(m.name));
         return;
-    case kMatMethod:
+    case BX_CHUNK_MATMETHOD:
         if (!need(c, 4, at, "render method")) return;
         c.i32(m.method);
         line(depth, std::to_string(m.method));
@@ -599,7 +591,7 @@ void Dumper::materialChunk(uint16_t id, size_t at, Cursor c, int depth) {
         else if (m.method > 70)
             warning(at, "render method " + std::to_string(m.method) + " is not one of the defined methods 1..70");
         return;
-    case kMatTexture:
+    case BX_CHUNK_MATTEXTURE:
         if (!need(c, 4, at, "texture")) return;
         c.i32(m.texture);
         line(depth, std::to_string(m.texture));
@@ -609,7 +601,7 @@ void Dumper::materialChunk(uint16_t id, size_t at, Cursor c, int depth) {
             problem(at, "texture " + std::to_string(m.texture) + " is not in the file's texture list (" +
                             std::to_string(textures_.size()) + " names so far)");
         return;
-    case kMatBaseShade: {
+    case BX_CHUNK_MATBASESHADE: {
         uint8_t v;
         if (!need(c, 1, at, "base shade")) return;
         c.u8(v);
@@ -617,12 +609,12 @@ void Dumper::materialChunk(uint16_t id, size_t at, Cursor c, int depth) {
         line(depth, std::to_string(v));
         return;
     }
-    case kMatShadeRange:
+    case BX_CHUNK_MATSHADERANGE:
         if (!need(c, 4, at, "shade range")) return;
         c.i32(m.shaderange);
         line(depth, std::to_string(m.shaderange));
         return;
-    case kMatShadeTable: {
+    case BX_CHUNK_MATSHADETABLE: {
         uint8_t v;
         if (!need(c, 1, at, "shade table")) return;
         c.u8(v);
@@ -635,7 +627,7 @@ void Dumper::materialChunk(uint16_t id, size_t at, Cursor c, int depth) {
                             std::to_string(shadetables_.size()) + " names so far)");
         return;
     }
-    case kMatEnvMap: {
+    case BX_CHUNK_MATENVMAP: {
         uint8_t a, b;
         if (!need(c, 2, at, "environment mapping")) return;
         c.u8(a); c.u8(b);
@@ -643,7 +635,7 @@ void Dumper::materialChunk(uint16_t id, size_t at, Cursor c, int depth) {
         line(depth, "switch " + std::to_string(a) + " mode " + std::to_string(b));
         return;
     }
-    case kMatLevels: {
+    case BX_CHUNK_MATLEVELS: {
         if (!need(c, 13, at, "distance levels")) return;
         uint8_t sw;
         c.u8(sw);
@@ -665,13 +657,13 @@ void Dumper::materialChunk(uint16_t id, size_t at, Cursor c, int depth) {
         line(depth, text);
         return;
     }
-    case kMatColour:
+    case BX_CHUNK_MATCOLOUR:
         if (!need(c, 16, at, "colour")) return;
         for (float& f : m.colour) c.f32(f);
         line(depth, "(" + Num(m.colour[0]) + ", " + Num(m.colour[1]) + ", " + Num(m.colour[2]) + ") alpha " +
                         Num(m.colour[3]));
         return;
-    case kMatStore:
+    case BX_CHUNK_MATSTORE:
         if (!scratchnamed_) warning(at, "material stored without a name chunk");
         if (materials_.size() >= 512) {
             problem(at, "more than 512 materials in the list; the engine ignores this one");
@@ -706,14 +698,7 @@ void Dumper::camera(size_t at, Cursor c, int depth) {
     line(depth, "position (" + Num(cam.position[0]) + ", " + Num(cam.position[1]) + ", " + Num(cam.position[2]) +
                     ") target (" + Num(cam.target[0]) + ", " + Num(cam.target[1]) + ", " + Num(cam.target[2]) +
                     ") mode " + std::to_string(cam.mode) + " key count " + std::to_string(keys));
-    const size_t fit = c.left() / kCameraKeySize;
-    cam.keys = keys < 0 ? 0 : keys;
-    if (keys < 0) problem(at, "camera has a negative key count " + std::to_string(keys));
-    if (keys > 0 && static_cast<size_t>(keys) > fit) {
-        problem(at, "camera key count " + std::to_string(keys) + " but the chunk holds " + std::to_string(fit) +
-                        " keys; the engine reads " + std::to_string(fit));
-        cam.keys = static_cast<int32_t>(fit);
-    }
+    cam.keys = fit(keys, c, kCameraKeySize, at, "camera key");
     for (int32_t i = 0; i < cam.keys; ++i) {
         int32_t frame;
         Cursor k = cursor(c.pos + i * kCameraKeySize, c.end);

@@ -11,35 +11,35 @@ namespace bxo {
 
 const char* ChunkName(uint16_t id) {
     switch (id) {
-    case kFile: return "file";
-    case kVersion: return "version";
-    case kModelName: return "model name";
-    case kModelInfo: return "model info";
-    case kGeometry: return "geometry";
-    case kSegment: return "segment";
-    case kSegmentFlags: return "segment flags";
-    case kVertices: return "vertices";
-    case kPolygons: return "polygons";
-    case kPivot: return "pivot";
-    case kMatrix: return "local matrix";
-    case kRotationKeys: return "rotation keys";
-    case kPositionKeys: return "position keys";
-    case kScaleKeys: return "scale keys";
-    case kLinks: return "links";
-    case kShadeTables: return "shade-table list";
-    case kTextures: return "texture list";
-    case kMaterials: return "material list";
-    case kMatName: return "material name";
-    case kMatMethod: return "render method";
-    case kMatTexture: return "texture";
-    case kMatBaseShade: return "base shade";
-    case kMatShadeRange: return "shade range";
-    case kMatShadeTable: return "shade table";
-    case kMatEnvMap: return "environment mapping";
-    case kMatLevels: return "distance levels";
-    case kMatColour: return "colour";
-    case kMatStore: return "store material";
-    case kCamera: return "camera";
+    case BX_CHUNK_FILE: return "file";
+    case BX_CHUNK_VERSION: return "version";
+    case BX_CHUNK_MODELNAME: return "model name";
+    case BX_CHUNK_MODELINFO: return "model info";
+    case BX_CHUNK_GEOMETRY: return "geometry";
+    case BX_CHUNK_SEGMENT: return "segment";
+    case BX_CHUNK_SEGFLAGS: return "segment flags";
+    case BX_CHUNK_VERTICES: return "vertices";
+    case BX_CHUNK_POLYGONS: return "polygons";
+    case BX_CHUNK_PIVOT: return "pivot";
+    case BX_CHUNK_MATRIX: return "local matrix";
+    case BX_CHUNK_ROTKEYS: return "rotation keys";
+    case BX_CHUNK_POSKEYS: return "position keys";
+    case BX_CHUNK_SCALEKEYS: return "scale keys";
+    case BX_CHUNK_LINKS: return "links";
+    case BX_CHUNK_SHADETABLES: return "shade-table list";
+    case BX_CHUNK_TEXTURES: return "texture list";
+    case BX_CHUNK_MATERIALS: return "material list";
+    case BX_CHUNK_MATNAME: return "material name";
+    case BX_CHUNK_MATMETHOD: return "render method";
+    case BX_CHUNK_MATTEXTURE: return "texture";
+    case BX_CHUNK_MATBASESHADE: return "base shade";
+    case BX_CHUNK_MATSHADERANGE: return "shade range";
+    case BX_CHUNK_MATSHADETABLE: return "shade table";
+    case BX_CHUNK_MATENVMAP: return "environment mapping";
+    case BX_CHUNK_MATLEVELS: return "distance levels";
+    case BX_CHUNK_MATCOLOUR: return "colour";
+    case BX_CHUNK_MATSTORE: return "store material";
+    case BX_CHUNK_CAMERA: return "camera";
     }
     return nullptr;
 }
@@ -238,71 +238,71 @@ void WriteCamera(ChunkWriter& w, const Camera& c) {
 }
 
 void WriteMaterial(ChunkWriter& w, const Material& m) {
-    size_t c = w.begin(kMatName);
+    size_t c = w.begin(BX_CHUNK_MATNAME);
     w.str(m.name);
     w.end(c);
-    if (m.method) { c = w.begin(kMatMethod); w.i32(*m.method); w.end(c); }
-    if (m.texture) { c = w.begin(kMatTexture); w.i32(*m.texture); w.end(c); }
-    if (m.baseshade) { c = w.begin(kMatBaseShade); w.u8(*m.baseshade); w.end(c); }
-    if (m.shaderange) { c = w.begin(kMatShadeRange); w.i32(*m.shaderange); w.end(c); }
-    if (m.shadetable) { c = w.begin(kMatShadeTable); w.u8(*m.shadetable); w.end(c); }
+    if (m.method) { c = w.begin(BX_CHUNK_MATMETHOD); w.i32(*m.method); w.end(c); }
+    if (m.texture) { c = w.begin(BX_CHUNK_MATTEXTURE); w.i32(*m.texture); w.end(c); }
+    if (m.baseshade) { c = w.begin(BX_CHUNK_MATBASESHADE); w.u8(*m.baseshade); w.end(c); }
+    if (m.shaderange) { c = w.begin(BX_CHUNK_MATSHADERANGE); w.i32(*m.shaderange); w.end(c); }
+    if (m.shadetable) { c = w.begin(BX_CHUNK_MATSHADETABLE); w.u8(*m.shadetable); w.end(c); }
     if (m.envmap) {
-        c = w.begin(kMatEnvMap);
+        c = w.begin(BX_CHUNK_MATENVMAP);
         w.u8((*m.envmap)[0]);
         w.u8((*m.envmap)[1]);
         w.end(c);
     }
     if (m.levels) {
-        c = w.begin(kMatLevels);
+        c = w.begin(BX_CHUNK_MATLEVELS);
         w.u8(m.levels->distanceswitch);
         for (uint16_t v : m.levels->materials) w.u16(v);
         for (uint8_t v : m.levels->values) w.u8(v);
         w.end(c);
     }
     if (m.colour) {
-        c = w.begin(kMatColour);
+        c = w.begin(BX_CHUNK_MATCOLOUR);
         for (float f : *m.colour) w.f32(f);
         w.end(c);
     }
-    c = w.begin(kMatStore);
+    c = w.begin(BX_CHUNK_MATSTORE);
     w.end(c);
 }
 
 void WriteSegment(ChunkWriter& w, const Segment& s) {
-    size_t c = w.begin(kSegment);
+    size_t c = w.begin(BX_CHUNK_SEGMENT);
     w.str(s.name);
     w.end(c);
-    if (s.flags) { c = w.begin(kSegmentFlags); w.i32(*s.flags); w.end(c); }
+    if (s.flags) { c = w.begin(BX_CHUNK_SEGFLAGS); w.i32(*s.flags); w.end(c); }
     if (s.pivot) {
-        c = w.begin(kPivot);
+        c = w.begin(BX_CHUNK_PIVOT);
         w.f32(s.pivot->x); w.f32(s.pivot->y); w.f32(s.pivot->z);
         w.end(c);
     }
     if (s.matrix) {
-        c = w.begin(kMatrix);
+        c = w.begin(BX_CHUNK_MATRIX);
         for (float f : *s.matrix) w.f32(f);
         w.end(c);
     }
     if (!s.vertices.empty()) {
-        c = w.begin(kVertices);
+        c = w.begin(BX_CHUNK_VERTICES);
         w.i32(static_cast<int32_t>(s.vertices.size()));
         for (const Vertex& v : s.vertices) WriteVertex(w, v);
         w.end(c);
     }
     if (!s.polygons.empty()) {
-        c = w.begin(kPolygons);
+        c = w.begin(BX_CHUNK_POLYGONS);
         w.i32(static_cast<int32_t>(s.polygons.size()));
         for (const Polygon& p : s.polygons) WritePolygon(w, p);
         w.end(c);
     }
     if (!s.rotationkeys.empty()) {
-        c = w.begin(kRotationKeys);
+        c = w.begin(BX_CHUNK_ROTKEYS);
         w.i32(static_cast<int32_t>(s.rotationkeys.size()));
         for (const RotationKey& k : s.rotationkeys) WriteRotationKey(w, k);
         w.end(c);
     }
     const std::pair<uint16_t, const std::vector<VectorKey>*> tracks[] = {
-        {kPositionKeys, &s.positionkeys}, {kScaleKeys, &s.scalekeys}};
+        {BX_CHUNK_POSKEYS, &s.positionkeys}, {BX_CHUNK_SCALEKEYS, &s.scalekeys}};
     for (const auto& [id, keys] : tracks) {
         if (keys->empty()) continue;
         c = w.begin(id);
@@ -311,7 +311,7 @@ void WriteSegment(ChunkWriter& w, const Segment& s) {
         w.end(c);
     }
     if (s.links) {
-        c = w.begin(kLinks);
+        c = w.begin(BX_CHUNK_LINKS);
         for (int32_t v : *s.links) w.i32(v);
         w.end(c);
     }
@@ -327,25 +327,25 @@ static void WriteNameList(ChunkWriter& w, uint16_t id, const std::vector<std::st
 
 std::vector<uint8_t> ModelFile::serialise() const {
     ChunkWriter w;
-    const size_t file = w.begin(kFile);
+    const size_t file = w.begin(BX_CHUNK_FILE);
     size_t c;
-    if (version) { c = w.begin(kVersion); w.f32(*version); w.end(c); }
-    if (!name.empty()) { c = w.begin(kModelName); w.str(name); w.end(c); }
-    if (!shadetables.empty()) WriteNameList(w, kShadeTables, shadetables);
-    if (!textures.empty()) WriteNameList(w, kTextures, textures);
+    if (version) { c = w.begin(BX_CHUNK_VERSION); w.f32(*version); w.end(c); }
+    if (!name.empty()) { c = w.begin(BX_CHUNK_MODELNAME); w.str(name); w.end(c); }
+    if (!shadetables.empty()) WriteNameList(w, BX_CHUNK_SHADETABLES, shadetables);
+    if (!textures.empty()) WriteNameList(w, BX_CHUNK_TEXTURES, textures);
     if (!materials.empty()) {
-        c = w.begin(kMaterials);
+        c = w.begin(BX_CHUNK_MATERIALS);
         for (const Material& m : materials) WriteMaterial(w, m);
         w.end(c);
     }
     if (!segments.empty()) {
-        c = w.begin(kGeometry);
+        c = w.begin(BX_CHUNK_GEOMETRY);
         w.i32(static_cast<int32_t>(segments.size()));
         for (const Segment& s : segments) WriteSegment(w, s);
         w.end(c);
     }
     for (const Camera& cam : cameras) {
-        c = w.begin(kCamera);
+        c = w.begin(BX_CHUNK_CAMERA);
         WriteCamera(w, cam);
         w.end(c);
     }

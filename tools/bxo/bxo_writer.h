@@ -36,48 +36,19 @@
 #include <string_view>
 #include <vector>
 
+#include "world/bx_modelfile.h"
+
 namespace bxo {
 
-// Chunk ids and file record sizes of the format.
-enum ChunkId : uint16_t {
-    kFile = 0x0303,
-    kVersion = 0x0000,
-    kModelName = 0x0100,
-    kModelInfo = 0x0101,
-    kGeometry = 0x1000,
-    kSegment = 0x1010,
-    kSegmentFlags = 0x1020,
-    kVertices = 0x1030,
-    kPolygons = 0x1040,
-    kPivot = 0x1F00,
-    kMatrix = 0x1F10,
-    kRotationKeys = 0x1F20,
-    kPositionKeys = 0x1F30,
-    kScaleKeys = 0x1F40,
-    kLinks = 0x1F50,
-    kShadeTables = 0x2000,
-    kTextures = 0x2010,
-    kMaterials = 0x2100,
-    kMatName = 0x2101,
-    kMatMethod = 0x2102,
-    kMatTexture = 0x2103,
-    kMatBaseShade = 0x2104,
-    kMatShadeRange = 0x2105,
-    kMatShadeTable = 0x2106,
-    kMatEnvMap = 0x2107,
-    kMatLevels = 0x2108,
-    kMatColour = 0x2109,
-    kMatStore = 0x2199,
-    kCamera = 0x3000,
-};
-constexpr size_t kHeaderSize = 6;
-constexpr size_t kVertexSize = 18;
-constexpr size_t kPolygonSize = 61;
-constexpr size_t kRotationKeySize = 122;
-constexpr size_t kVectorKeySize = 102;
-constexpr size_t kCameraSize = 113;
-constexpr size_t kCameraKeySize = 58;
-constexpr size_t kStringMax = 80; // bytes including the NUL
+// Record sizes of the format (the chunk ids are the BX_CHUNK_* constants).
+constexpr size_t kHeaderSize = BX_FILE_CHUNKHEADER;
+constexpr size_t kVertexSize = BX_FILE_VERTEX;
+constexpr size_t kPolygonSize = BX_FILE_POLYGON;
+constexpr size_t kRotationKeySize = BX_FILE_ROTKEY;
+constexpr size_t kVectorKeySize = BX_FILE_VECKEY;
+constexpr size_t kCameraSize = BX_FILE_CAMERA;
+constexpr size_t kCameraKeySize = BX_FILE_CAMERAKEY;
+constexpr size_t kStringMax = BX_FILE_STRING_MAX; // bytes including the NUL
 
 // Name of a chunk id for listings ("polygons"), or null when unknown.
 const char* ChunkName(uint16_t id);
