@@ -46,6 +46,16 @@ ScreenVertex At(float x, float y)
     return v;
 }
 
+// Writes texture coordinates (64, 32) and asks for the multiplication by oow.
+void TexturingState()
+{
+    for (ScreenVertex* v : BX_Context.screenVertex) {
+        v->sow0 = 64.0f;
+        v->tow0 = 32.0f;
+    }
+    BX_Context.premultiply = 1;
+}
+
 class DispatchTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -214,13 +224,7 @@ TEST_F(DispatchTest, NearPlaneClipGivesTwoPiecesWithTheChosenMaterial)
 TEST_F(DispatchTest, ClippedEmitLeavesSharedTextureCoordinatesAlone)
 {
     const std::int32_t kTextured = 102;
-    BX_SetRenderMethod(kTextured, [] {
-        for (ScreenVertex* v : BX_Context.screenVertex) {
-            v->sow0 = 64.0f;
-            v->tow0 = 32.0f;
-        }
-        BX_Context.premultiply = 1;
-    }, 1);
+    BX_SetRenderMethod(kTextured, TexturingState, 1);
     MaterialNo(6).renderMethod = kTextured;
     Scene scene;
     Build(scene, NearCrossing(), {{0, 2, 1, 6, 6, BX_FACE_FRONT, {}}});
@@ -240,21 +244,15 @@ TEST_F(DispatchTest, ClippedEmitLeavesSharedTextureCoordinatesAlone)
 TEST_F(DispatchTest, AcceptedTrianglePremultipliesInPlace)
 {
     const std::int32_t kTextured = 103;
-    BX_SetRenderMethod(kTextured, [] {
-        for (ScreenVertex* v : BX_Context.screenVertex) {
-            v->sow0 = 100.0f;
-            v->tow0 = 50.0f;
-        }
-        BX_Context.premultiply = 1;
-    }, 0);
+    BX_SetRenderMethod(kTextured, TexturingState, 0);
     MaterialNo(7).renderMethod = kTextured;
     Scene scene;
     Build(scene, {CameraVertex(0, 0, 4), CameraVertex(0, 1, 5), CameraVertex(1, 0, 8)},
           {{0, 1, 2, 7, 7, BX_FACE_FRONT | BX_FACE_BACK, {}}});
     scene.draw();
-    EXPECT_FLOAT_EQ(25.0f, scene.sv(0).sow0);
-    EXPECT_FLOAT_EQ(10.0f, scene.sv(1).tow0);
-    EXPECT_FLOAT_EQ(12.5f, scene.sv(2).sow0);
+    EXPECT_FLOAT_EQ(16.0f, scene.sv(0).sow0);
+    EXPECT_FLOAT_EQ(6.4f, scene.sv(1).tow0);
+    EXPECT_FLOAT_EQ(8.0f, scene.sv(2).sow0);
 }
 
 TEST_F(DispatchTest, FarPlaneEdgeVertexHasOutcodeExactly128)
