@@ -20,6 +20,16 @@ float FallOff(float brightness, float range)
     return range != 0.0f ? brightness * 1024.0f / range : 0.0f;
 }
 
+// Light i of the list, or null when the list has no such light (the setters
+// then do nothing rather than write outside the array).
+Light* LightAt(LightList* list, int32_t i)
+{
+    if (list == nullptr || list->lights == nullptr || i < 0 || i >= list->capacity) {
+        return nullptr;
+    }
+    return &list->lights[i];
+}
+
 } // namespace
 
 void BX_InitLights(LightList* list, int32_t n)
@@ -59,46 +69,64 @@ void BX_ResetLights(LightList* list)
 
 void BX_SetLightColour(LightList* list, int32_t i, float r, float g, float b)
 {
-    Light& light = list->lights[i];
-    light.colour[0] = r;
-    light.colour[1] = g;
-    light.colour[2] = b;
+    Light* light = LightAt(list, i);
+    if (light == nullptr) {
+        return;
+    }
+    light->colour[0] = r;
+    light->colour[1] = g;
+    light->colour[2] = b;
 }
 
 void BX_SetLightPosition(LightList* list, int32_t i, float x, float y, float z)
 {
-    Light& light = list->lights[i];
-    light.position = Vector3{x, y, z};
-    light.cameraposition = Vector3{x, y, z};
+    Light* light = LightAt(list, i);
+    if (light == nullptr) {
+        return;
+    }
+    light->position = Vector3{x, y, z};
+    light->cameraposition = Vector3{x, y, z};
 }
 
 void BX_SetLightBrightness(LightList* list, int32_t i, float b)
 {
-    Light& light = list->lights[i];
-    light.brightness = BX_UnitShade != 0 ? b * 0.0009765625f : b;
-    light.falloff = FallOff(light.brightness, light.range);
+    Light* light = LightAt(list, i);
+    if (light == nullptr) {
+        return;
+    }
+    light->brightness = BX_UnitShade != 0 ? b * 0.0009765625f : b;
+    light->falloff = FallOff(light->brightness, light->range);
 }
 
 void BX_SetLightRange(LightList* list, int32_t i, float r)
 {
-    Light& light = list->lights[i];
-    light.range = r;
-    light.falloff = FallOff(light.brightness, r);
+    Light* light = LightAt(list, i);
+    if (light == nullptr) {
+        return;
+    }
+    light->range = r;
+    light->falloff = FallOff(light->brightness, r);
 }
 
 void BX_SetLightType(LightList* list, int32_t i, int32_t type)
 {
-    list->lights[i].type = type;
+    if (Light* light = LightAt(list, i)) {
+        light->type = type;
+    }
 }
 
 void BX_LightOn(LightList* list, int32_t i)
 {
-    list->lights[i].on = 1;
+    if (Light* light = LightAt(list, i)) {
+        light->on = 1;
+    }
 }
 
 void BX_LightOff(LightList* list, int32_t i)
 {
-    list->lights[i].on = 0;
+    if (Light* light = LightAt(list, i)) {
+        light->on = 0;
+    }
 }
 
 void BX_UpdateLights(LightList* list)

@@ -5,9 +5,9 @@
 // in use (the application sets count). The frame light list holds the lights
 // that shade the current frame: emptied when a frame begins, filled by
 // BX_UpdateLights / BX_CollectLights (and by the segment transform for lights
-// attached to segments), read by shading. Light indices are trusted by the
-// setters as in every engine table operation; the list functions themselves
-// never read past `capacity`.
+// attached to segments), read by shading. The setters ignore a null list and
+// an index outside 0..capacity-1; the list functions never read past
+// `capacity`, whatever `count` says.
 //
 // Fall-off bookkeeping: brightness is stored as passed, or divided by 1024
 // when BX_UnitShade is set; fall-off = stored brightness x 1024 / range in

@@ -89,6 +89,17 @@ TEST_F(LightTest, SettersWriteTheirFields)
     BX_LightOff(&list, 1);
     EXPECT_EQ(l.on, 0);
     EXPECT_EQ(list.lights[0].position.y, 0.0f) << "light 0 untouched";
+    // No such light: nothing is written.
+    for (int32_t bad : {-1, 2, 100}) {
+        BX_SetLightPosition(&list, bad, 9.0f, 9.0f, 9.0f);
+        BX_SetLightBrightness(&list, bad, 9.0f);
+        BX_LightOn(&list, bad);
+    }
+    BX_SetLightRange(nullptr, 0, 9.0f);
+    BX_UpdateLights(nullptr);
+    BX_CollectLights(nullptr);
+    EXPECT_EQ(list.lights[0].on, 0);
+    EXPECT_EQ(list.lights[1].position.x, 1.0f);
 }
 
 TEST_F(LightTest, CountZeroAddsNothingEvenWithLightsOn)
