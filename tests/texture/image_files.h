@@ -116,9 +116,9 @@ inline bool HaveTool(const char* program)
 }
 
 // Runs a shell command with its error output dropped; true on exit code 0.
-inline bool Run(const std::string& command)
+inline bool RunCommand(const std::string& command)
 {
-    const std::string quiet = command + " 2>/dev/null";
+    const std::string quiet = "(" + command + ") 2>/dev/null";
     return std::system(quiet.c_str()) == 0;
 }
 
