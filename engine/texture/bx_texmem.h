@@ -2,7 +2,8 @@
 // for the slots of the texture table (bx_texture.h): placement, least
 // recently used eviction, download, and binding a texture with its palette.
 //
-// Owns: BX_TextureMemory (the memory size E) and the last downloaded palette.
+// Owns: BX_TextureMemory (the memory size E) and the last downloaded palette
+// and NCC table.
 // Works on these fields of TextureSlot: resident, lastused, address,
 // memorysize, glidepalette, and the slot's TextureDownload sourceinfo. Never
 // changes a slot's texels, name or size.
@@ -15,6 +16,7 @@
 // 2147483647 is never picked) until the new one fits where an evicted one
 // began. Glide calls: grTexDownloadMipMap, grTexDownloadTable, grTexSource on
 // TMU 0 with level mask 3, grTexMinAddress(0), grTexMaxAddress(0).
+// grTexDownloadTable(0, 0, table) for the NCC tables of YIQ textures.
 //
 // The four operations are the texture hooks of BX_Hooks (bx_device.h); the
 // device start-up installs them and sets BX_TextureMemory =
@@ -44,14 +46,11 @@ std::int32_t BX_DownloadTexture(std::int32_t slot, std::int32_t mayEvict);
 
 // Hook bindTexture: downloads the texture when it is not resident (result
 // not checked), downloads its Glide palette when that differs from the last
-// one sent (pointer identity), selects it with grTexSource and records the
-// current frameNumber as its lastused.
+// one sent (pointer identity), for the YIQ formats likewise the NCC table of
+// its description (as NCC table 0, the one the unit decodes with), selects it
+// with grTexSource and records the current frameNumber as its lastused.
 void BX_BindTexture(std::int32_t slot);
 
-// Forgets the last downloaded palette, so that the next palettised bind
-// downloads its palette. BX_FreeTextures calls it.
+// Forgets the last downloaded palette and NCC table, so that the next bind
+// that needs one downloads it. BX_FreeTextures calls it.
 void BX_ForgetTexturePalette();
-
-// Sets every slot's lastused to 0. The frame set-up calls it when the frame
-// number wraps from 2147483647 to 0, so all textures count as equally old.
-void BX_ClearTextureAges();

@@ -171,5 +171,11 @@ std::int32_t BX_ImageFileType(const char* fileName);
 // down and ends the process with exit code -1.
 std::int32_t BX_Load3DF(const char* name, const char* path);
 
+// Converts image into slot k (a slot with a name and no texture) with the
+// current palette by BX_TextureFormat, takes ownership of the image and hands
+// the texture to the download hook (may evict = 0). When memory runs out the
+// image is freed and the slot stays without a texture.
+void BX_ConvertTexture(std::int32_t k, IndexedImage* image);
+
 // s and t scale of a Glide aspect code (0..6); codes outside give 1.0, 1.0.
 void BX_AspectScales(std::int32_t aspect, float* sscale, float* tscale);
