@@ -6,6 +6,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "device/bx_device.h"
 #include "render/bx_context.h"
 #include "render/bx_frame.h"
 #include "render/bx_object.h"
