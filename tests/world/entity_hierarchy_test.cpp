@@ -1,12 +1,15 @@
 // A parent segment with two children posed from keyframe tracks: the world
-// positions of their vertices, composed through the hierarchy the way the
-// segment transform does it, match positions worked out independently from
-// the keys (vector arithmetic in double precision, no engine matrices).
+// positions of their vertices match positions worked out independently from
+// the keys (vector arithmetic in double precision, no engine matrices), both
+// when the hierarchy is composed here from the posed segment states and when
+// the engine's entity transform composes it.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "model_fixture.h"
+#include "render/bx_object.h"
+#include "world/bx_camera.h"
 #include "world/bx_model.h"
 
 namespace {
@@ -127,15 +130,14 @@ TEST(EntityHierarchy, PosedChildrenFollowTheirParentAndTheirOwnRotations)
         {15, 20, 90, 90, 67.5, 2.5},   // parent and left child hold their last keys
         {30, 20, 90, 90, 90, 3},       // everything held
     };
+    Camera* camera = BX_ResetCamera(BX_NewCamera());
+    BX_PlaceCamera(camera, 100.0f, 0.0f, 300.0f);
+    BX_PointCamera(camera, 100.0f, 0.0f, 0.0f);
+    BX_SetCameraMode(camera, BX_CAMERA_LOOKAT);
+    BX_UseCamera(camera);
+    const char* names[3] = {"parent", "left child", "right child"};
     for (const Case& c : cases) {
         BX_PoseEntity(e, c.frame);
-        Matrix4 s, t, entity;
-        BX_ScaleMatrix(s, e->scale.x, e->scale.y, e->scale.z);
-        BX_TranslationMatrix(t, e->position.x, e->position.y, e->position.z);
-        entity = Compose(Compose(s, e->orientation), t);
-        for (int32_t i = 0; i < model->segmentcount; i++) {
-            if ((model->segments[i].flags & BX_SEG_CHILD) == 0) Walk(&model->segments[i], e, entity);
-        }
 
         const Local p = {{0, 0, 0}, {1, 1, 1}, {0, 0, 1}, c.parentturn, {c.parentx, 0, 0}};
         const Local l = {{1, 0, 0}, {1, 1, 1}, {0, 1, 0}, c.leftturn, {0, 5, 0}};
@@ -145,14 +147,31 @@ TEST(EntityHierarchy, PosedChildrenFollowTheirParentAndTheirOwnRotations)
             ApplyEntity(ApplyLocal(ApplyLocal(D3{2, 0, 0}, l), p)),
             ApplyEntity(ApplyLocal(ApplyLocal(D3{0, 1, 1}, r), p)),
         };
-        const char* names[3] = {"parent", "left child", "right child"};
-        for (int i = 0; i < 3; i++) {
-            const D3 got = WorldOf(model->segments[i], 0);
-            EXPECT_NEAR(got.x, expected[i].x, 1e-3) << names[i] << " x at frame " << c.frame;
-            EXPECT_NEAR(got.y, expected[i].y, 1e-3) << names[i] << " y at frame " << c.frame;
-            EXPECT_NEAR(got.z, expected[i].z, 1e-3) << names[i] << " z at frame " << c.frame;
+        auto check = [&](const char* source) {
+            for (int i = 0; i < 3; i++) {
+                const D3 got = WorldOf(model->segments[i], 0);
+                EXPECT_NEAR(got.x, expected[i].x, 1e-3) << source << ": " << names[i] << " x at frame " << c.frame;
+                EXPECT_NEAR(got.y, expected[i].y, 1e-3) << source << ": " << names[i] << " y at frame " << c.frame;
+                EXPECT_NEAR(got.z, expected[i].z, 1e-3) << source << ": " << names[i] << " z at frame " << c.frame;
+            }
+        };
+
+        // Composed here from the posed states: entity W = S x O x T.
+        Matrix4 s, t;
+        BX_ScaleMatrix(s, e->scale.x, e->scale.y, e->scale.z);
+        BX_TranslationMatrix(t, e->position.x, e->position.y, e->position.z);
+        const Matrix4 entity = Compose(Compose(s, e->orientation), t);
+        for (int32_t i = 0; i < model->segmentcount; i++) {
+            if ((model->segments[i].flags & BX_SEG_CHILD) == 0) Walk(&model->segments[i], e, entity);
         }
+        check("composed in the test");
+
+        // Composed by the engine's entity transform.
+        for (int32_t i = 0; i < model->segmentcount; i++) BX_ZeroMatrix(model->segments[i].worldmatrix);
+        BX_TransformEntity(e);
+        check("entity transform");
     }
+    BX_DeleteCamera(camera);
     BX_DeleteEntity(e);
     BX_DeleteModel(model);
 }
