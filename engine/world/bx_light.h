@@ -48,8 +48,9 @@ extern LightList BX_FrameLights;
 extern int32_t BX_UnitShade;
 
 // capacity = n, count = 0, allocates n lights (an earlier array of the list is
-// released first), then BX_ResetLights. n <= 0, or an allocation failure,
-// leaves an empty list of capacity 0.
+// released first, so the list must be zero-initialised or initialised
+// before), then BX_ResetLights. n <= 0, or an allocation failure, leaves an
+// empty list of capacity 0.
 void BX_InitLights(LightList* list, int32_t n);
 // Every light of the capacity back to its defaults: colour (1, 1, 1), range 1,
 // off, position (0, 0, 0), brightness 1, type 0.
