@@ -48,7 +48,11 @@ typedef struct { float r, g, b, a; } FxColor4;
 #define FXFALSE 0
 
 #ifndef FX_ENTRY
+#if defined(__GNUC__)
+#define FX_ENTRY __attribute__((visibility("default")))
+#else
 #define FX_ENTRY
+#endif
 #endif
 #ifndef FX_CALL
 #define FX_CALL

@@ -31,20 +31,28 @@
 extern "C" {
 #endif
 
+#ifndef GH_API
+#if defined(__GNUC__)
+#define GH_API __attribute__((visibility("default")))
+#else
+#define GH_API
+#endif
+#endif
+
 /* Called at every grBufferSwap with the buffer that has just become the
 ** front buffer: width x height visible pixels, stride_pixels (1024) from one
 ** row to the next. The pixels stay valid until the next drawing call. */
 typedef void (*GH_Presenter)(void *user, const uint16_t *pixels, int width, int height,
                              int stride_pixels);
-void GH_SetPresenter(GH_Presenter presenter, void *user);
+GH_API void GH_SetPresenter(GH_Presenter presenter, void *user);
 
 /* Copies the visible part of a buffer (0 front, 1 back, 2 aux/depth) into dst,
 ** row by row, dst_stride_pixels apart. Returns 1, or 0 when no screen is open
 ** or the buffer number is unknown (dst untouched). */
-int GH_CopyBuffer(int buffer, uint16_t *dst, int dst_stride_pixels);
+GH_API int GH_CopyBuffer(int buffer, uint16_t *dst, int dst_stride_pixels);
 
 /* One pixel of a buffer (0 front, 1 back, 2 aux/depth); 0 outside the screen. */
-uint16_t GH_ReadPixel(int buffer, int x, int y);
+GH_API uint16_t GH_ReadPixel(int buffer, int x, int y);
 
 typedef struct {
     int board_present;   /* GH_BOARD: 1 a board answers grSstQueryHardware, 0 none. Default 1. */
@@ -57,30 +65,30 @@ typedef struct {
     int force_generic;   /* GH_GENERIC_SPANS: 1 draws every span with the generic routine. Default 0. */
 } GH_Config;
 
-void GH_GetConfig(GH_Config *config);
-void GH_SetConfig(const GH_Config *config);
+GH_API void GH_GetConfig(GH_Config *config);
+GH_API void GH_SetConfig(const GH_Config *config);
 /* Back to the defaults and the environment. */
-void GH_ResetConfig(void);
+GH_API void GH_ResetConfig(void);
 
 /* Call trace. GH_TRACE=1 in the environment turns it on from the start;
 ** GH_TRACE=<path> turns it on and also appends every line to that file.
 ** The in-memory trace stops growing at 64 MB. */
-void GH_SetTrace(int on);
-const char *GH_TraceText(void);          /* every line since the last clear, each ending in '\n' */
-int GH_TraceCount(const char *name);     /* lines whose call name equals name */
-void GH_TraceClear(void);
+GH_API void GH_SetTrace(int on);
+GH_API const char *GH_TraceText(void);          /* every line since the last clear, each ending in '\n' */
+GH_API int GH_TraceCount(const char *name);     /* lines whose call name equals name */
+GH_API void GH_TraceClear(void);
 typedef void (*GH_TraceSink)(void *user, const char *line);
-void GH_SetTraceSink(GH_TraceSink sink, void *user); /* also hands each line (no '\n') to sink */
+GH_API void GH_SetTraceSink(GH_TraceSink sink, void *user); /* also hands each line (no '\n') to sink */
 
 /* Diagnostics: the last call the board refused or corrected because its
 ** arguments broke a rule of the board (for example a texture download that
 ** crosses a 2 MB boundary), as "function: reason"; "" when none. */
-const char *GH_LastError(void);
-void GH_ClearError(void);
+GH_API const char *GH_LastError(void);
+GH_API void GH_ClearError(void);
 
 /* The span routine the current render state draws with: its index among the
 ** specialised routines, or -1 for the generic one. */
-int GH_SpanPath(void);
+GH_API int GH_SpanPath(void);
 
 #ifdef __cplusplus
 }

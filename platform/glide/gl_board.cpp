@@ -1,0 +1,337 @@
+// gl_board.cpp: the board as a whole: library start and shutdown, the
+// hardware description, opening and closing the screen, the buffers (clear,
+// swap, render buffer, clip window) and the preparation of the drawing
+// context from the render state.
+//
+// The screen: after grSstWinOpen both colour buffers and the aux buffer are
+// zero and the render state has its power-on values. grBufferSwap exchanges
+// the front and back buffers at once and hands the new front buffer to the
+// host's presenter; it never waits, so grBufferNumPending is always 0.
+// grBufferClear fills the clip window only: colour dithered, depth with the
+// given value when depth writes are on.
+#include "gl_board.h"
+
+#include "gl_host.h"
+#include "gl_tables.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+GLBoard gl_board;
+
+namespace {
+
+struct Resolution {
+    int32_t width, height;
+};
+constexpr Resolution kResolutions[] = {{320, 200}, {320, 240}, {400, 256}, {512, 384}, {640, 200}, {640, 350},
+                                       {640, 400}, {640, 480}, {800, 600}, {960, 720}, {856, 480}};
+
+void CloseScreen(GLBoard& b)
+{
+    b.open = false;
+    b.width = b.height = 0;
+    for (auto& buffer : b.buffers) std::vector<uint16_t>().swap(buffer);
+    std::vector<uint16_t>().swap(b.aux);
+    b.read_lock = GLLfbLock{};
+    b.write_lock = GLLfbLock{};
+    b.dirty = true;
+}
+
+void Unpack(uint32_t argb, int32_t& r, int32_t& g, int32_t& b)
+{
+    r = int32_t((argb >> 16) & 255);
+    g = int32_t((argb >> 8) & 255);
+    b = int32_t(argb & 255);
+}
+
+} // namespace
+
+uint32_t GL_ToArgb(uint32_t c, int32_t format)
+{
+    switch (format) {
+    case GR_COLORFORMAT_ABGR: return (c & 0xFF00FF00u) | (c & 0xFFu) << 16 | (c >> 16 & 0xFFu);
+    case GR_COLORFORMAT_RGBA: return c >> 8 | c << 24;
+    case GR_COLORFORMAT_BGRA:
+        return (c & 0xFFu) << 24 | (c >> 8 & 0xFFu) << 16 | (c >> 16 & 0xFFu) << 8 | c >> 24;
+    default: return c;
+    }
+}
+
+uint16_t* GL_ColourBuffer(int32_t buffer)
+{
+    GLBoard& b = gl_board;
+    if (!b.open) return nullptr;
+    if (buffer == GR_BUFFER_FRONTBUFFER) return b.buffers[b.front].data();
+    if (buffer == GR_BUFFER_BACKBUFFER) return b.buffers[1 - b.front].data();
+    return nullptr;
+}
+
+void GL_ResetRenderState()
+{
+    GLBoard& b = gl_board;
+    b.rs = GLRenderState{};
+    b.rs.clip_maxx = uint32_t(b.width);
+    b.rs.clip_maxy = uint32_t(b.height);
+    b.dirty = true;
+}
+
+bool GL_PrepareDraw()
+{
+    GLBoard& b = gl_board;
+    if (!b.open) return false;
+    if (!b.dirty) return true;
+    const GLRenderState& rs = b.rs;
+    const GLTables& t = GL_Tables();
+    GLDrawContext& dc = b.dc;
+
+    GLBoardFacts facts;
+    facts.has_aux = !b.aux.empty();
+    facts.dither_allowed = GL_Config().dither != 0;
+    facts.texture_ready = rs.tex_source_valid != 0 && !b.tmu.empty();
+    facts.single_level = rs.tex_small_lod == rs.tex_large_lod;
+    dc.words = GL_NormaliseState(rs, facts);
+
+    dc.colour = GL_ColourBuffer(rs.render_buffer);
+    dc.aux = facts.has_aux ? b.aux.data() : nullptr;
+    Unpack(rs.constant_argb, dc.const_r, dc.const_g, dc.const_b);
+    dc.const_a = int32_t(rs.constant_argb >> 24);
+    dc.chroma_rgb = rs.chroma_argb & 0xFFFFFFu;
+    dc.alpha_ref = rs.alpha_ref;
+    dc.depth_bias = rs.depth_bias;
+    Unpack(rs.fog_argb, dc.fog_r, dc.fog_g, dc.fog_b);
+    dc.fog_table = b.fog_table;
+    dc.fog_delta = b.fog_delta;
+    dc.tc_rgb_function = rs.tc_rgb_function;
+    dc.tc_rgb_factor = rs.tc_rgb_factor;
+    dc.tc_alpha_function = rs.tc_alpha_function;
+    dc.tc_alpha_factor = rs.tc_alpha_factor;
+    dc.tc_rgb_invert = rs.tc_rgb_invert;
+    dc.tc_alpha_invert = rs.tc_alpha_invert;
+    GL_PrepareTexture(dc, rs);
+
+    const uint32_t dither = GLPixelOps{dc.words.w1}.dither();
+    dc.dither_rb = t.dither_rb[dither];
+    dc.dither_g = t.dither_g[dither];
+    dc.bayer4 = t.bayer4;
+    dc.log2_fraction = t.log2_fraction;
+
+    dc.clip_x1 = int32_t(std::min<uint32_t>(rs.clip_maxx, uint32_t(b.width)));
+    dc.clip_y1 = int32_t(std::min<uint32_t>(rs.clip_maxy, uint32_t(b.height)));
+    dc.clip_x0 = int32_t(std::min<uint32_t>(rs.clip_minx, uint32_t(dc.clip_x1)));
+    dc.clip_y0 = int32_t(std::min<uint32_t>(rs.clip_miny, uint32_t(dc.clip_y1)));
+    dc.cull_mode = rs.cull_mode;
+
+    b.span = GL_SelectSpan(dc.words, &b.span_index);
+    b.dirty = false;
+    return dc.colour != nullptr;
+}
+
+extern "C" {
+
+void grGlideInit(void)
+{
+    if (GL_Tracing()) GL_TraceLine("grGlideInit()");
+    GLBoard& b = gl_board;
+    GL_Tables();
+    CloseScreen(b);
+    b.initialised = true;
+    b.selected = true;
+    b.rs = GLRenderState{};
+    std::memset(b.palette, 0, sizeof b.palette);
+    std::memset(b.ncc, 0, sizeof b.ncc);
+    std::memset(b.fog_table, 0, sizeof b.fog_table);
+    std::memset(b.fog_delta, 0, sizeof b.fog_delta);
+    b.lfb_write_format = GR_COLORFORMAT_ARGB;
+    GL_ResetTextureUnit();
+}
+
+void grGlideShutdown(void)
+{
+    if (GL_Tracing()) GL_TraceLine("grGlideShutdown()");
+    GLBoard& b = gl_board;
+    CloseScreen(b);
+    std::vector<uint8_t>().swap(b.tmu);
+    b.tmu_size = 0;
+    b.initialised = false;
+}
+
+void grGlideGetVersion(char version[80])
+{
+    if (GL_Tracing()) GL_TraceLine("grGlideGetVersion(%s)", GL_PointerText(version).text);
+    if (version) std::snprintf(version, 80, "Glide Version 2.46 (software Voodoo Graphics)");
+}
+
+FxBool grSstQueryBoards(GrHwConfiguration* hwconfig)
+{
+    const GH_Config& cfg = GL_Config();
+    const FxBool result = cfg.board_present ? FXTRUE : FXFALSE;
+    if (hwconfig) {
+        std::memset(hwconfig, 0, sizeof *hwconfig);
+        hwconfig->num_sst = cfg.board_present ? 1 : 0;
+        hwconfig->SSTs[0].type = cfg.board_type;
+    }
+    if (GL_Tracing()) GL_TraceLine("grSstQueryBoards(%s) -> %d", GL_PointerText(hwconfig).text, result);
+    return result;
+}
+
+FxBool grSstQueryHardware(GrHwConfiguration* hwconfig)
+{
+    const GH_Config& cfg = GL_Config();
+    FxBool result = cfg.board_present && hwconfig ? FXTRUE : FXFALSE;
+    if (hwconfig) {
+        std::memset(hwconfig, 0, sizeof *hwconfig);
+        if (cfg.board_present) {
+            hwconfig->num_sst = 1;
+            hwconfig->SSTs[0].type = cfg.board_type;
+            const int tmu_mb = cfg.tmu_memory_mb;
+            switch (cfg.board_type) {
+            case GR_SSTTYPE_SST96:
+                hwconfig->SSTs[0].sstBoard.SST96Config.fbRam = 4;
+                hwconfig->SSTs[0].sstBoard.SST96Config.nTexelfx = 1;
+                hwconfig->SSTs[0].sstBoard.SST96Config.tmuConfig = GrTMUConfig_t{1, tmu_mb};
+                break;
+            case GR_SSTTYPE_AT3D: hwconfig->SSTs[0].sstBoard.AT3DConfig.rev = 1; break;
+            default: {
+                GrVoodooConfig_t& v = hwconfig->SSTs[0].sstBoard.VoodooConfig;
+                v.fbRam = 4;
+                v.fbiRev = 2;
+                v.nTexelfx = 1;
+                v.sliDetect = FXFALSE;
+                v.tmuConfig[0] = GrTMUConfig_t{1, tmu_mb};
+                break;
+            }
+            }
+        }
+    }
+    if (GL_Tracing()) GL_TraceLine("grSstQueryHardware(%s) -> %d", GL_PointerText(hwconfig).text, result);
+    return result;
+}
+
+void grSstSelect(int which_sst)
+{
+    if (GL_Tracing()) GL_TraceLine("grSstSelect(%d)", which_sst);
+    if (which_sst != 0) GL_Error("grSstSelect", "only board 0 exists");
+    gl_board.selected = which_sst == 0;
+}
+
+FxBool grSstWinOpen(FxU32 hWnd, GrScreenResolution_t screen_resolution, GrScreenRefresh_t refresh_rate,
+                    GrColorFormat_t color_format, GrOriginLocation_t origin_location, int nColBuffers,
+                    int nAuxBuffers)
+{
+    GLBoard& b = gl_board;
+    const GH_Config& cfg = GL_Config();
+    const char* refusal = nullptr;
+    if (!b.initialised) refusal = "grGlideInit has not been called";
+    else if (!cfg.board_present) refusal = "no board";
+    else if (!b.selected) refusal = "no board selected";
+    else if (cfg.refuse_win_open) refusal = "refused by the host configuration";
+    else if (screen_resolution < 0 || size_t(screen_resolution) >= std::size(kResolutions)) refusal = "unsupported resolution";
+    else if (refresh_rate < GR_REFRESH_60Hz || refresh_rate > GR_REFRESH_120Hz) refusal = "unsupported refresh rate";
+    else if (color_format < GR_COLORFORMAT_ARGB || color_format > GR_COLORFORMAT_BGRA) refusal = "unknown colour format";
+    else if (origin_location != GR_ORIGIN_UPPER_LEFT) refusal = "only the upper-left origin is supported";
+    else if (nColBuffers < 2 || nColBuffers > 3) refusal = "two or three colour buffers are needed";
+    else if (nAuxBuffers < 0 || nAuxBuffers > 1) refusal = "at most one aux buffer";
+
+    FxBool result = FXFALSE;
+    if (refusal) {
+        GL_Error("grSstWinOpen", refusal);
+    } else {
+        CloseScreen(b);
+        const Resolution res = kResolutions[screen_resolution];
+        b.width = res.width;
+        b.height = res.height;
+        b.colour_format = color_format;
+        const size_t pixels = size_t(GL_ROW_PIXELS) * size_t(res.height);
+        for (auto& buffer : b.buffers) buffer.assign(pixels, 0);
+        if (nAuxBuffers > 0) b.aux.assign(pixels, 0);
+        b.front = 0;
+        b.open = true;
+        GL_ResetRenderState();
+        result = FXTRUE;
+    }
+    if (GL_Tracing())
+        GL_TraceLine("grSstWinOpen(%u, %d, %d, %d, %d, %d, %d) -> %d", hWnd, screen_resolution, refresh_rate,
+                     color_format, origin_location, nColBuffers, nAuxBuffers, result);
+    return result;
+}
+
+void grSstWinClose(void)
+{
+    if (GL_Tracing()) GL_TraceLine("grSstWinClose()");
+    CloseScreen(gl_board);
+}
+
+FxU32 grSstScreenWidth(void)
+{
+    return FxU32(gl_board.width);
+}
+
+FxU32 grSstScreenHeight(void)
+{
+    return FxU32(gl_board.height);
+}
+
+void grBufferClear(GrColor_t color, GrAlpha_t alpha, FxU16 depth)
+{
+    if (GL_Tracing()) GL_TraceLine("grBufferClear(0x%08X, %u, %u)", color, unsigned(alpha), unsigned(depth));
+    GLBoard& b = gl_board;
+    if (!GL_PrepareDraw()) return;
+    const GLDrawContext& dc = b.dc;
+    const uint32_t argb = GL_ToArgb(color, b.colour_format);
+    int32_t r, g, bl;
+    Unpack(argb, r, g, bl);
+    // The dithered colour repeats every 4 pixels in x and y.
+    uint16_t pattern[4][4];
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            pattern[y][x] = uint16_t(dc.dither_rb[y][x][r] << 11 | dc.dither_g[y][x][g] << 5 | dc.dither_rb[y][x][bl]);
+    const bool clear_depth = b.rs.depth_mask && dc.aux;
+    for (int32_t y = dc.clip_y0; y < dc.clip_y1; ++y) {
+        uint16_t* row = dc.colour + size_t(y) * GL_ROW_PIXELS;
+        const uint16_t* p = pattern[y & 3];
+        for (int32_t x = dc.clip_x0; x < dc.clip_x1; ++x) row[x] = p[x & 3];
+        if (clear_depth) std::fill(dc.aux + size_t(y) * GL_ROW_PIXELS + dc.clip_x0, dc.aux + size_t(y) * GL_ROW_PIXELS + dc.clip_x1, depth);
+    }
+}
+
+int grBufferNumPending(void)
+{
+    if (GL_Tracing()) GL_TraceLine("grBufferNumPending() -> 0");
+    return 0;
+}
+
+void grBufferSwap(int swap_interval)
+{
+    if (GL_Tracing()) GL_TraceLine("grBufferSwap(%d)", swap_interval);
+    GLBoard& b = gl_board;
+    if (!b.open) return;
+    b.front = 1 - b.front;
+    b.dirty = true;
+    GL_Present(b.buffers[b.front].data(), b.width, b.height);
+}
+
+void grRenderBuffer(GrBuffer_t buffer)
+{
+    if (GL_Tracing()) GL_TraceLine("grRenderBuffer(%d)", buffer);
+    if (buffer != GR_BUFFER_FRONTBUFFER && buffer != GR_BUFFER_BACKBUFFER) {
+        GL_Error("grRenderBuffer", "only the front and back buffers can be drawn to");
+        return;
+    }
+    gl_board.rs.render_buffer = buffer;
+    GL_MarkDirty();
+}
+
+void grClipWindow(FxU32 minx, FxU32 miny, FxU32 maxx, FxU32 maxy)
+{
+    if (GL_Tracing()) GL_TraceLine("grClipWindow(%u, %u, %u, %u)", minx, miny, maxx, maxy);
+    GLRenderState& rs = gl_board.rs;
+    rs.clip_minx = minx;
+    rs.clip_miny = miny;
+    rs.clip_maxx = maxx;
+    rs.clip_maxy = maxy;
+    GL_MarkDirty();
+}
+
+} // extern "C"

@@ -1,0 +1,148 @@
+// gl_board.h: the one software Voodoo Graphics board of the process, shared
+// by the files of the Glide library. Nothing here is visible to applications.
+//
+// The board: a screen of two 16-bit RGB 5-6-5 colour buffers and one 16-bit
+// aux (depth) buffer, each GL_ROW_PIXELS pixels per row and as many rows as
+// the screen is high; one texture unit (TMU 0) whose memory is a byte array
+// of 2 or 4 MB; the render state (gl_state.h); the palette, NCC and fog
+// tables; the linear-frame-buffer locks.
+//
+// Pixel model: pixel (x, y) covers [x, x + 1) x [y, y + 1) with its centre at
+// (x + 0.5, y + 0.5); y grows downwards (upper-left origin).
+//
+// Derived drawing state (GLDrawContext) is rebuilt from the render state
+// whenever a setter marks the board dirty; GL_PrepareDraw does that lazily
+// before the next span is drawn.
+#pragma once
+
+#include "gl_state.h"
+
+#include <cstdint>
+#include <vector>
+
+constexpr int GL_ROW_PIXELS = 1024;               // frame-buffer row length in pixels
+constexpr uint32_t GL_TMU_BANK = 2u * 1024 * 1024; // a texture must lie in one 2 MB bank
+constexpr uint32_t GL_TMU_GUARD = 256u * 1024;     // zero bytes after the TMU memory, so a
+                                                  // texture that starts inside the memory
+                                                  // is always read inside the array
+
+// One level of detail of the current texture source.
+struct GLTexLevel {
+    const uint8_t* texels = nullptr;   // first texel
+    int32_t width = 1, height = 1;     // texels
+    int32_t wshift = 0;                // log2(width)
+};
+
+// Everything the span routine reads; rebuilt by GL_PrepareDraw.
+struct GLDrawContext {
+    GLWords words;
+    uint16_t* colour = nullptr;        // render buffer, row 0
+    uint16_t* aux = nullptr;           // depth buffer, row 0 (null without one)
+    // colour path constants, 0..255 each
+    int32_t const_r = 0, const_g = 0, const_b = 0, const_a = 0;
+    uint32_t chroma_rgb = 0;           // 0x00RRGGBB
+    int32_t alpha_ref = 0;
+    int32_t depth_bias = 0;
+    int32_t fog_r = 0, fog_g = 0, fog_b = 0;
+    const uint8_t* fog_table = nullptr;   // 64 entries
+    const int16_t* fog_delta = nullptr;   // 64 entries: next entry minus this one, 0 for the last
+    // texture combine unit (used when the colour path's texture field is 2)
+    int32_t tc_rgb_function = 1, tc_rgb_factor = 0, tc_alpha_function = 1, tc_alpha_factor = 0;
+    int32_t tc_rgb_invert = 0, tc_alpha_invert = 0;
+    // texture source
+    GLTexLevel level[9];               // by Glide LOD number; valid from lod_large to lod_small
+    int32_t lod_large = 0, lod_small = 0;
+    int32_t lod_bias = 0;              // 8.8
+    const uint32_t* lut8 = nullptr;    // A8R8G8B8 of the 8-bit part of the texel
+    const uint32_t* lut16 = nullptr;   // A8R8G8B8 of a whole 16-bit texel (565, 1555, 4444)
+    const uint8_t (*dither_rb)[4][256] = nullptr;  // [y & 3][x & 3][v] for the dither mode
+    const uint8_t (*dither_g)[4][256] = nullptr;
+    const uint8_t (*bayer4)[4] = nullptr;
+    const int16_t* log2_fraction = nullptr;
+    // clip window limited to the screen, maximum exclusive (read by the set-up, not by spans)
+    int32_t clip_x0 = 0, clip_y0 = 0, clip_x1 = 0, clip_y1 = 0;
+    int32_t cull_mode = 0;
+};
+
+// Per-triangle gradients, per pixel to the right.
+struct GLGradients {
+    int64_t drdx = 0, dgdx = 0, dbdx = 0, dadx = 0;  // 12.12 colour
+    int64_t dzdx = 0;                                // 20.12 ooz
+    float doowdx = 0, dsowdx = 0, dtowdx = 0;
+    int32_t lodbase = 0;                             // 8.8 log2 of the texture-coordinate gradient
+};
+
+// Values at the centre of a span's first pixel.
+struct GLSpanStart {
+    int64_t r = 0, g = 0, b = 0, a = 0;  // 12.12
+    int64_t z = 0;                       // 20.12
+    float oow = 0, sow = 0, tow = 0;
+};
+
+// Draws pixels x0 <= x < x1 of row y (already inside the clip window).
+using GLSpanFn = void (*)(const GLDrawContext& dc, const GLGradients& g, const GLSpanStart& s, int y, int x0,
+                          int x1);
+
+struct GLLfbLock {
+    bool held = false;
+    int32_t buffer = 0;                // GR_BUFFER_*
+    int32_t write_mode = 0;            // GR_LFBWRITEMODE_*
+    bool staged = false;               // the caller writes a staging surface
+    std::vector<uint8_t> staging;      // 32-bit or 16-bit pixels, GL_ROW_PIXELS per row
+    std::vector<uint16_t> snapshot;    // buffer contents when the staging surface was filled
+};
+
+struct GLBoard {
+    bool initialised = false;
+    bool selected = true;
+    bool open = false;
+    int32_t width = 0, height = 0;
+    int32_t colour_format = GR_COLORFORMAT_ARGB;
+    std::vector<uint16_t> buffers[2];  // colour buffers, GL_ROW_PIXELS x height
+    int32_t front = 0;                 // index of the front buffer in buffers
+    std::vector<uint16_t> aux;         // empty when opened without an aux buffer
+
+    std::vector<uint8_t> tmu;          // tmu_size bytes + GL_TMU_GUARD zero bytes
+    uint32_t tmu_size = 0;
+
+    GLRenderState rs;
+    bool dirty = true;
+    GLDrawContext dc;
+    GLSpanFn span = nullptr;
+    int32_t span_index = -1;
+
+    uint32_t palette[256] = {};        // A8R8G8B8, alpha 0xFF
+    uint32_t ncc[2][256] = {};         // decoded NCC tables, A8R8G8B8, alpha 0xFF
+    uint8_t fog_table[64] = {};
+    int16_t fog_delta[64] = {};
+
+    int32_t lfb_write_format = GR_COLORFORMAT_ARGB;
+    GLLfbLock read_lock, write_lock;
+};
+
+extern GLBoard gl_board;
+
+// Marks the derived drawing state stale (every render-state setter calls it).
+inline void GL_MarkDirty() { gl_board.dirty = true; }
+
+// Rebuilds the drawing context and picks the span routine if the state
+// changed. Returns false when nothing can be drawn (no screen open).
+bool GL_PrepareDraw();
+
+// Colour buffer pointer (row 0) of a GR_BUFFER_* front/back value, or null.
+uint16_t* GL_ColourBuffer(int32_t buffer);
+
+// A colour word in the open screen's colour format (or the given one) as A8R8G8B8.
+uint32_t GL_ToArgb(uint32_t colour, int32_t format);
+
+// The span routine for a set of normalised words, and its table index (-1 generic).
+GLSpanFn GL_SelectSpan(const GLWords& words, int32_t* index);
+GLSpanFn GL_GenericSpan();
+
+// Allocation of TMU memory for the configured size (grGlideInit).
+void GL_ResetTextureUnit();
+// Rebuilds the texture part of the drawing context from the texture source.
+void GL_PrepareTexture(GLDrawContext& dc, const GLRenderState& rs);
+
+// Restores every drawing setting to the board's power-on values (grSstWinOpen).
+void GL_ResetRenderState();

@@ -1,0 +1,276 @@
+// gl_host.cpp: the host extension of the board (glide_host.h): configuration
+// from the environment and from GH_SetConfig, the presenter callback, buffer
+// copies for the host, the in-memory call trace and the misuse record.
+//
+// The configuration is read from the environment once, at the first call of
+// GL_Config(); GH_ResetConfig reads it again. The trace keeps at most
+// GL_TRACE_LIMIT bytes; a file named by GH_TRACE receives every line too.
+#include "gl_host.h"
+
+#include "gl_board.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr size_t GL_TRACE_LIMIT = 64u * 1024 * 1024;
+
+int EnvInt(const char* name, int fallback)
+{
+    const char* text = std::getenv(name);
+    if (!text || !*text) return fallback;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text) return fallback;
+    return int(value);
+}
+
+GH_Config EnvConfig()
+{
+    GH_Config c{};
+    c.board_present = EnvInt("GH_BOARD", 1) != 0 ? 1 : 0;
+    c.board_type = EnvInt("GH_BOARD_TYPE", GR_SSTTYPE_VOODOO);
+    c.tmu_memory_mb = EnvInt("GH_TMU_MB", 2) == 4 ? 4 : 2;
+    c.dither = EnvInt("GH_DITHER", 1) != 0 ? 1 : 0;
+    c.refuse_lfb_8888 = EnvInt("GH_REFUSE_LFB_8888", 0) != 0 ? 1 : 0;
+    c.refuse_lfb_565 = EnvInt("GH_REFUSE_LFB_565", 0) != 0 ? 1 : 0;
+    c.refuse_win_open = EnvInt("GH_REFUSE_WINOPEN", 0) != 0 ? 1 : 0;
+    c.force_generic = EnvInt("GH_GENERIC_SPANS", 0) != 0 ? 1 : 0;
+    return c;
+}
+
+struct HostState {
+    bool config_read = false;
+    GH_Config config{};
+    GH_Presenter presenter = nullptr;
+    void* presenter_user = nullptr;
+    bool trace_env_read = false;
+    bool tracing = false;
+    bool trace_full = false;
+    std::string trace;
+    FILE* trace_file = nullptr;
+    GH_TraceSink sink = nullptr;
+    void* sink_user = nullptr;
+    std::string last_error;
+};
+
+HostState& Host()
+{
+    static HostState host;
+    return host;
+}
+
+void ReadTraceEnvironment(HostState& h)
+{
+    if (h.trace_env_read) return;
+    h.trace_env_read = true;
+    const char* text = std::getenv("GH_TRACE");
+    if (!text || !*text || std::strcmp(text, "0") == 0) return;
+    h.tracing = true;
+    if (std::strcmp(text, "1") != 0) {
+        h.trace_file = std::fopen(text, "a");
+        if (h.trace_file) std::setvbuf(h.trace_file, nullptr, _IOLBF, 0);
+    }
+}
+
+} // namespace
+
+const GH_Config& GL_Config()
+{
+    HostState& h = Host();
+    if (!h.config_read) {
+        h.config = EnvConfig();
+        h.config_read = true;
+    }
+    return h.config;
+}
+
+bool GL_Tracing()
+{
+    HostState& h = Host();
+    ReadTraceEnvironment(h);
+    return h.tracing;
+}
+
+void GL_TraceLine(const char* format, ...)
+{
+    HostState& h = Host();
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (!h.trace_full) {
+        if (h.trace.size() + std::strlen(line) + 1 > GL_TRACE_LIMIT) {
+            h.trace_full = true;
+            h.trace += "(trace full)\n";
+        } else {
+            h.trace += line;
+            h.trace += '\n';
+        }
+    }
+    if (h.trace_file) std::fprintf(h.trace_file, "%s\n", line);
+    if (h.sink) h.sink(h.sink_user, line);
+}
+
+GLArgText GL_VertexText(const GrVertex* v)
+{
+    GLArgText t;
+    if (v)
+        std::snprintf(t.text, sizeof t.text, "(%g, %g)", double(v->x), double(v->y));
+    else
+        std::snprintf(t.text, sizeof t.text, "null");
+    return t;
+}
+
+GLArgText GL_TexInfoText(const GrTexInfo* info)
+{
+    GLArgText t;
+    if (info)
+        std::snprintf(t.text, sizeof t.text, "{%d,%d,%d,%d}", int(info->smallLod), int(info->largeLod),
+                      int(info->aspectRatio), int(info->format));
+    else
+        std::snprintf(t.text, sizeof t.text, "null");
+    return t;
+}
+
+GLArgText GL_PointerText(const void* p)
+{
+    GLArgText t;
+    std::snprintf(t.text, sizeof t.text, "%s", p ? "ptr" : "null");
+    return t;
+}
+
+void GL_Error(const char* function, const char* reason)
+{
+    Host().last_error = std::string(function) + ": " + reason;
+}
+
+void GL_Present(const uint16_t* pixels, int width, int height)
+{
+    HostState& h = Host();
+    if (h.presenter) h.presenter(h.presenter_user, pixels, width, height, GL_ROW_PIXELS);
+}
+
+extern "C" {
+
+void GH_SetPresenter(GH_Presenter presenter, void* user)
+{
+    HostState& h = Host();
+    h.presenter = presenter;
+    h.presenter_user = user;
+}
+
+int GH_CopyBuffer(int buffer, uint16_t* dst, int dst_stride_pixels)
+{
+    const GLBoard& b = gl_board;
+    if (!b.open || !dst) return 0;
+    const uint16_t* src = nullptr;
+    if (buffer == 0) src = b.buffers[b.front].data();
+    else if (buffer == 1) src = b.buffers[1 - b.front].data();
+    else if (buffer == 2 && !b.aux.empty()) src = b.aux.data();
+    if (!src) return 0;
+    for (int y = 0; y < b.height; ++y)
+        std::memcpy(dst + size_t(y) * size_t(dst_stride_pixels), src + size_t(y) * GL_ROW_PIXELS,
+                    size_t(b.width) * 2);
+    return 1;
+}
+
+uint16_t GH_ReadPixel(int buffer, int x, int y)
+{
+    const GLBoard& b = gl_board;
+    if (!b.open || x < 0 || y < 0 || x >= b.width || y >= b.height) return 0;
+    const size_t at = size_t(y) * GL_ROW_PIXELS + size_t(x);
+    if (buffer == 0) return b.buffers[b.front][at];
+    if (buffer == 1) return b.buffers[1 - b.front][at];
+    if (buffer == 2 && !b.aux.empty()) return b.aux[at];
+    return 0;
+}
+
+void GH_GetConfig(GH_Config* config)
+{
+    if (config) *config = GL_Config();
+}
+
+void GH_SetConfig(const GH_Config* config)
+{
+    if (!config) return;
+    GL_Config();
+    HostState& h = Host();
+    h.config = *config;
+    h.config.board_present = config->board_present ? 1 : 0;
+    h.config.tmu_memory_mb = config->tmu_memory_mb == 4 ? 4 : 2;
+    GL_MarkDirty();
+}
+
+void GH_ResetConfig(void)
+{
+    HostState& h = Host();
+    h.config = EnvConfig();
+    h.config_read = true;
+    GL_MarkDirty();
+}
+
+void GH_SetTrace(int on)
+{
+    HostState& h = Host();
+    ReadTraceEnvironment(h);
+    h.tracing = on != 0;
+}
+
+const char* GH_TraceText(void)
+{
+    return Host().trace.c_str();
+}
+
+int GH_TraceCount(const char* name)
+{
+    if (!name || !*name) return 0;
+    const std::string& t = Host().trace;
+    const size_t n = std::strlen(name);
+    int count = 0;
+    size_t at = 0;
+    while (at < t.size()) {
+        const size_t end = t.find('\n', at);
+        const size_t line_end = end == std::string::npos ? t.size() : end;
+        if (line_end - at > n && t.compare(at, n, name) == 0 && t[at + n] == '(') ++count;
+        at = line_end + 1;
+    }
+    return count;
+}
+
+void GH_TraceClear(void)
+{
+    HostState& h = Host();
+    h.trace.clear();
+    h.trace_full = false;
+}
+
+void GH_SetTraceSink(GH_TraceSink sink, void* user)
+{
+    HostState& h = Host();
+    h.sink = sink;
+    h.sink_user = user;
+}
+
+const char* GH_LastError(void)
+{
+    return Host().last_error.c_str();
+}
+
+void GH_ClearError(void)
+{
+    Host().last_error.clear();
+}
+
+int GH_SpanPath(void)
+{
+    GL_PrepareDraw();
+    return gl_board.span_index;
+}
+
+} // extern "C"

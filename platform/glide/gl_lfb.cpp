@@ -1,0 +1,281 @@
+// gl_lfb.cpp: the linear frame buffer: locks, the 32-bit write colour
+// format, and region reads and writes.
+//
+// Buffers are rows of GL_ROW_PIXELS (1024) 16-bit pixels: 2048-byte stride for
+// 16-bit access, 4096 for 32-bit. A read lock, and a write lock in RGB 5-6-5
+// (GR_LFBWRITEMODE_565 or ANY), hand out the buffer itself. A write lock in
+// another mode (555, 1555, 888, 8888) hands out a staging surface filled from
+// the buffer in that mode (32-bit pixels in the grLfbWriteColorFormat layout);
+// at unlock every staging pixel that differs from what it was filled with is
+// converted back to 5-6-5 (truncating, no dither) into the buffer that was
+// locked. The aux buffer can be locked for 16-bit reads and writes.
+//
+// Only one lock of each type (read, write) is held at a time. Locks always
+// use the upper-left origin; the pixel-pipeline flag is accepted and ignored
+// (writes go straight to the buffer). The caller's info.size must be
+// sizeof(GrLfbInfo_t) or 20, the record's size on the original 32-bit
+// platform. Region transfers must lie inside the screen.
+#include "gl_board.h"
+#include "gl_host.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kStride16 = GL_ROW_PIXELS * 2;
+constexpr uint32_t kStride32 = GL_ROW_PIXELS * 4;
+
+// The physical buffer behind a GR_BUFFER_* value: 0, 1 colour buffers, 2 aux; -1 none.
+int32_t Physical(int32_t buffer)
+{
+    const GLBoard& b = gl_board;
+    if (buffer == GR_BUFFER_FRONTBUFFER) return b.front;
+    if (buffer == GR_BUFFER_BACKBUFFER) return 1 - b.front;
+    if (buffer == GR_BUFFER_AUXBUFFER && !b.aux.empty()) return 2;
+    return -1;
+}
+
+uint16_t* Pixels(int32_t physical)
+{
+    GLBoard& b = gl_board;
+    return physical == 2 ? b.aux.data() : b.buffers[physical].data();
+}
+
+uint32_t FromArgb(uint32_t argb, int32_t format)
+{
+    const uint32_t a = argb >> 24, r = argb >> 16 & 255, g = argb >> 8 & 255, bl = argb & 255;
+    switch (format) {
+    case GR_COLORFORMAT_ABGR: return a << 24 | bl << 16 | g << 8 | r;
+    case GR_COLORFORMAT_RGBA: return r << 24 | g << 16 | bl << 8 | a;
+    case GR_COLORFORMAT_BGRA: return bl << 24 | g << 16 | r << 8 | a;
+    default: return argb;
+    }
+}
+
+uint32_t Widen(uint32_t v, unsigned bits) { return bits == 5 ? (v << 3 | v >> 2) : (v << 2 | v >> 4); }
+
+uint32_t Argb565(uint16_t p) { return 0xFF000000u | Widen(p >> 11, 5) << 16 | Widen(p >> 5 & 63, 6) << 8 | Widen(p & 31, 5); }
+
+uint16_t Pack565(uint32_t argb)
+{
+    return uint16_t((argb >> 19 & 31) << 11 | (argb >> 10 & 63) << 5 | (argb >> 3 & 31));
+}
+
+// 16-bit 5-5-5 and 1-5-5-5 (alpha bit set) forms of a 5-6-5 pixel, and back.
+uint16_t To555(uint16_t p, bool alpha) { return uint16_t((alpha ? 0x8000u : 0u) | (p >> 11) << 10 | (p >> 6 & 31) << 5 | (p & 31)); }
+uint16_t From555(uint16_t p)
+{
+    const uint32_t g5 = p >> 5 & 31;
+    return uint16_t((p >> 10 & 31) << 11 | (g5 << 1 | g5 >> 4) << 5 | (p & 31));
+}
+
+bool Is32Bit(int32_t mode) { return mode == GR_LFBWRITEMODE_888 || mode == GR_LFBWRITEMODE_8888; }
+
+// One source pixel of a region write or a staged lock as RGB 5-6-5.
+uint16_t SourcePixel(const uint8_t* p, int32_t format, int32_t colour_format)
+{
+    if (format == GR_LFB_SRC_FMT_888 || format == GR_LFB_SRC_FMT_8888) {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return Pack565(GL_ToArgb(v, colour_format));
+    }
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    if (format == GR_LFB_SRC_FMT_555 || format == GR_LFB_SRC_FMT_1555) return From555(v);
+    return v;
+}
+
+void FillStaging(GLLfbLock& lock, const uint16_t* src, size_t pixels, int32_t colour_format)
+{
+    lock.snapshot.assign(src, src + pixels);
+    const bool wide = Is32Bit(lock.write_mode);
+    lock.staging.assign(pixels * (wide ? 4 : 2), 0);
+    uint8_t* dst = lock.staging.data();
+    for (size_t i = 0; i < pixels; ++i) {
+        if (wide) {
+            const uint32_t v = FromArgb(Argb565(src[i]), colour_format);
+            std::memcpy(dst + 4 * i, &v, 4);
+        } else {
+            const uint16_t v = To555(src[i], lock.write_mode == GR_LFBWRITEMODE_1555);
+            std::memcpy(dst + 2 * i, &v, 2);
+        }
+    }
+}
+
+void FlushStaging(GLLfbLock& lock, uint16_t* dst, int32_t colour_format)
+{
+    const bool wide = Is32Bit(lock.write_mode);
+    const int32_t format = lock.write_mode;   // GR_LFBWRITEMODE_* equal GR_LFB_SRC_FMT_* for these modes
+    const uint8_t* src = lock.staging.data();
+    const size_t pixels = lock.snapshot.size();
+    for (size_t i = 0; i < pixels; ++i) {
+        const uint8_t* p = src + i * (wide ? 4 : 2);
+        bool changed;
+        if (wide) {
+            uint32_t v;
+            std::memcpy(&v, p, 4);
+            changed = v != FromArgb(Argb565(lock.snapshot[i]), colour_format);
+        } else {
+            uint16_t v;
+            std::memcpy(&v, p, 2);
+            changed = v != To555(lock.snapshot[i], lock.write_mode == GR_LFBWRITEMODE_1555);
+        }
+        if (changed) dst[i] = SourcePixel(p, format, colour_format);
+    }
+}
+
+bool InsideScreen(FxU32 x, FxU32 y, FxU32 w, FxU32 h)
+{
+    const GLBoard& b = gl_board;
+    return x <= uint32_t(b.width) && w <= uint32_t(b.width) - x && y <= uint32_t(b.height) &&
+           h <= uint32_t(b.height) - y;
+}
+
+} // namespace
+
+extern "C" {
+
+FxBool grLfbLock(GrLock_t type, GrBuffer_t buffer, GrLfbWriteMode_t writeMode, GrOriginLocation_t origin,
+                 FxBool pixelPipeline, GrLfbInfo_t* info)
+{
+    GLBoard& b = gl_board;
+    const GH_Config& cfg = GL_Config();
+    const bool write = (type & GR_LFB_WRITE_ONLY) != 0;
+    const int32_t physical = b.open ? Physical(buffer) : -1;
+    int32_t mode = writeMode;
+    if (mode == GR_LFBWRITEMODE_ANY) mode = physical == 2 ? GR_LFBWRITEMODE_ZA16 : GR_LFBWRITEMODE_565;
+    GLLfbLock& lock = write ? b.write_lock : b.read_lock;
+
+    const char* refusal = nullptr;
+    if (!b.open) refusal = "no screen open";
+    else if (!info) refusal = "no info record";
+    else if (info->size != int(sizeof(GrLfbInfo_t)) && info->size != 20) refusal = "info.size is not the record's size";
+    else if (physical < 0) refusal = "no such buffer";
+    else if (origin != GR_ORIGIN_UPPER_LEFT && origin != GR_ORIGIN_ANY) refusal = "only the upper-left origin is supported";
+    else if (lock.held) refusal = "a lock of this type is already held";
+    else if (write && physical == 2 && mode != GR_LFBWRITEMODE_ZA16 && mode != GR_LFBWRITEMODE_565)
+        refusal = "the aux buffer takes 16-bit writes only";
+    else if (write && physical != 2 && mode != GR_LFBWRITEMODE_565 && mode != GR_LFBWRITEMODE_555 &&
+             mode != GR_LFBWRITEMODE_1555 && !Is32Bit(mode))
+        refusal = "unsupported write mode";
+    else if (write && Is32Bit(mode) && cfg.refuse_lfb_8888) refusal = "32-bit writes refused by the host configuration";
+    else if (write && !Is32Bit(mode) && cfg.refuse_lfb_565) refusal = "16-bit writes refused by the host configuration";
+
+    FxBool result = FXFALSE;
+    if (refusal) {
+        GL_Error("grLfbLock", refusal);
+    } else {
+        lock = GLLfbLock{};
+        lock.held = true;
+        lock.buffer = physical;
+        lock.write_mode = write ? mode : GR_LFBWRITEMODE_565;
+        uint16_t* pixels = Pixels(physical);
+        const bool direct = !write || mode == GR_LFBWRITEMODE_565 || mode == GR_LFBWRITEMODE_ZA16;
+        if (direct) {
+            info->lfbPtr = pixels;
+            info->strideInBytes = kStride16;
+        } else {
+            lock.staged = true;
+            FillStaging(lock, pixels, size_t(GL_ROW_PIXELS) * size_t(b.height), b.lfb_write_format);
+            info->lfbPtr = lock.staging.data();
+            info->strideInBytes = Is32Bit(mode) ? kStride32 : kStride16;
+        }
+        info->writeMode = lock.write_mode;
+        info->origin = GR_ORIGIN_UPPER_LEFT;
+        result = FXTRUE;
+    }
+    if (GL_Tracing())
+        GL_TraceLine("grLfbLock(%u, %d, %d, %d, %d, %s) -> %d", type, buffer, writeMode, origin, pixelPipeline,
+                     GL_PointerText(info).text, result);
+    return result;
+}
+
+FxBool grLfbUnlock(GrLock_t type, GrBuffer_t buffer)
+{
+    GLBoard& b = gl_board;
+    const bool write = (type & GR_LFB_WRITE_ONLY) != 0;
+    GLLfbLock& lock = write ? b.write_lock : b.read_lock;
+    FxBool result = FXFALSE;
+    if (!b.open || !lock.held) {
+        GL_Error("grLfbUnlock", "no lock of this type is held");
+    } else if (buffer != GR_BUFFER_FRONTBUFFER && buffer != GR_BUFFER_BACKBUFFER && buffer != GR_BUFFER_AUXBUFFER) {
+        GL_Error("grLfbUnlock", "no such buffer");
+    } else {
+        if (Physical(buffer) != lock.buffer) GL_Error("grLfbUnlock", "unlocking a buffer other than the locked one");
+        if (lock.staged) FlushStaging(lock, Pixels(lock.buffer), b.lfb_write_format);
+        lock = GLLfbLock{};
+        result = FXTRUE;
+    }
+    if (GL_Tracing()) GL_TraceLine("grLfbUnlock(%u, %d) -> %d", type, buffer, result);
+    return result;
+}
+
+void grLfbWriteColorFormat(GrColorFormat_t colorFormat)
+{
+    if (GL_Tracing()) GL_TraceLine("grLfbWriteColorFormat(%d)", colorFormat);
+    if (colorFormat < GR_COLORFORMAT_ARGB || colorFormat > GR_COLORFORMAT_BGRA) {
+        GL_Error("grLfbWriteColorFormat", "unknown colour format");
+        return;
+    }
+    gl_board.lfb_write_format = colorFormat;
+}
+
+FxBool grLfbReadRegion(GrBuffer_t src_buffer, FxU32 src_x, FxU32 src_y, FxU32 src_width, FxU32 src_height,
+                       FxU32 dst_stride, void* dst_data)
+{
+    GLBoard& b = gl_board;
+    const int32_t physical = b.open ? Physical(src_buffer) : -1;
+    FxBool result = FXFALSE;
+    if (physical < 0 || !dst_data) {
+        GL_Error("grLfbReadRegion", "no such buffer or no destination");
+    } else if (!InsideScreen(src_x, src_y, src_width, src_height)) {
+        GL_Error("grLfbReadRegion", "region outside the screen");
+    } else {
+        const uint16_t* src = Pixels(physical);
+        uint8_t* dst = static_cast<uint8_t*>(dst_data);
+        for (FxU32 row = 0; row < src_height; ++row)
+            std::memcpy(dst + size_t(row) * dst_stride, src + size_t(src_y + row) * GL_ROW_PIXELS + src_x,
+                        size_t(src_width) * 2);
+        result = FXTRUE;
+    }
+    if (GL_Tracing())
+        GL_TraceLine("grLfbReadRegion(%d, %u, %u, %u, %u, %u, %s) -> %d", src_buffer, src_x, src_y, src_width,
+                     src_height, dst_stride, GL_PointerText(dst_data).text, result);
+    return result;
+}
+
+FxBool grLfbWriteRegion(GrBuffer_t dst_buffer, FxU32 dst_x, FxU32 dst_y, GrLfbSrcFmt_t src_format,
+                        FxU32 src_width, FxU32 src_height, FxI32 src_stride, void* src_data)
+{
+    GLBoard& b = gl_board;
+    const int32_t physical = b.open ? Physical(dst_buffer) : -1;
+    const bool format_ok = physical == 2 ? (src_format == GR_LFB_SRC_FMT_ZA16 || src_format == GR_LFB_SRC_FMT_565)
+                                         : (src_format == GR_LFB_SRC_FMT_565 || src_format == GR_LFB_SRC_FMT_555 ||
+                                            src_format == GR_LFB_SRC_FMT_1555 || src_format == GR_LFB_SRC_FMT_888 ||
+                                            src_format == GR_LFB_SRC_FMT_8888);
+    FxBool result = FXFALSE;
+    if (physical < 0 || !src_data) {
+        GL_Error("grLfbWriteRegion", "no such buffer or no source");
+    } else if (!format_ok) {
+        GL_Error("grLfbWriteRegion", "unsupported source format");
+    } else if (!InsideScreen(dst_x, dst_y, src_width, src_height)) {
+        GL_Error("grLfbWriteRegion", "region outside the screen");
+    } else {
+        uint16_t* dst = Pixels(physical);
+        const uint8_t* src = static_cast<const uint8_t*>(src_data);
+        const size_t bytes = (src_format == GR_LFB_SRC_FMT_888 || src_format == GR_LFB_SRC_FMT_8888) ? 4 : 2;
+        for (FxU32 row = 0; row < src_height; ++row) {
+            const uint8_t* s = src + ptrdiff_t(row) * ptrdiff_t(src_stride);
+            uint16_t* d = dst + size_t(dst_y + row) * GL_ROW_PIXELS + dst_x;
+            for (FxU32 x = 0; x < src_width; ++x) d[x] = SourcePixel(s + x * bytes, src_format, b.lfb_write_format);
+        }
+        result = FXTRUE;
+    }
+    if (GL_Tracing())
+        GL_TraceLine("grLfbWriteRegion(%d, %u, %u, %d, %u, %u, %d, %s) -> %d", dst_buffer, dst_x, dst_y, src_format,
+                     src_width, src_height, src_stride, GL_PointerText(src_data).text, result);
+    return result;
+}
+
+} // extern "C"

@@ -1,0 +1,158 @@
+// gl_pixel.h: the per-pixel stages of the board that do not touch texture
+// memory: depth encoding and comparison, the combine units, fog and blending
+// arithmetic. Inline, used by the span routine (gl_span.h) and the clear.
+//
+// Formats:
+//   iterated colour and alpha: 12.12 fixed point, taken as the integer part
+//   clamped to 0..255;
+//   z (ooz): 20.12 fixed point, depth = integer part clamped to 0..0xFFFF;
+//   w depth: a 16-bit floating value of w = 1/oow, 4-bit exponent (the leading
+//   zeros of oow's 32 fraction bits) over the inverted 12 bits that follow the
+//   leading one, plus one: w <= 1 gives 0, w = 2^k gives k << 12, oow below
+//   2^-16 gives 0xFFFF. It grows with distance.
+//   combine factors: 0..255 meaning (f + 1) / 256; blend factors 0..256
+//   meaning f / 256.
+#pragma once
+
+#include "gl_state.h"
+
+#include <cstdint>
+#include <cstring>
+
+inline uint32_t GL_FloatBits(float f)
+{
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+inline int32_t GL_Clamp(int32_t v, int32_t lo, int32_t hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+inline int32_t GL_Clamp64(int64_t v, int32_t lo, int32_t hi)
+{
+    return v < lo ? lo : (v > hi ? hi : int32_t(v));
+}
+
+// The 16-bit w-buffer value of a pixel with this oow (any float, NaN included).
+inline uint32_t GL_WDepth(float oow)
+{
+    const uint32_t bits = GL_FloatBits(oow);
+    if (bits >= 0x3F800000u) return 0;        // oow >= 1, negative, infinite or NaN: nearest
+    if (bits < 0x37800000u) return 0xFFFFu;   // oow < 2^-16: farthest
+    const uint32_t leading_zeros = 126u - (bits >> 23);
+    const uint32_t mantissa = (bits >> 11) & 0xFFFu;
+    const uint32_t w = leading_zeros << 12 | (mantissa ^ 0xFFFu);
+    return w < 0xFFFFu ? w + 1 : 0xFFFFu;
+}
+
+inline bool GL_Compare(uint32_t function, int32_t incoming, int32_t stored)
+{
+    switch (function) {
+    case GR_CMP_NEVER: return false;
+    case GR_CMP_LESS: return incoming < stored;
+    case GR_CMP_EQUAL: return incoming == stored;
+    case GR_CMP_LEQUAL: return incoming <= stored;
+    case GR_CMP_GREATER: return incoming > stored;
+    case GR_CMP_NOTEQUAL: return incoming != stored;
+    case GR_CMP_GEQUAL: return incoming >= stored;
+    default: return true;
+    }
+}
+
+// A combine factor 0..255 from its GR_COMBINE_FACTOR_* code; codes 8 and up
+// are "one minus" the factor of the code minus 8.
+inline int32_t GL_CombineFactor(uint32_t code, int32_t local, int32_t other_alpha, int32_t local_alpha,
+                                int32_t texture_alpha, int32_t lod_fraction)
+{
+    int32_t f = 0;
+    switch (code & 7u) {
+    case GR_COMBINE_FACTOR_LOCAL: f = local; break;
+    case GR_COMBINE_FACTOR_OTHER_ALPHA: f = other_alpha; break;
+    case GR_COMBINE_FACTOR_LOCAL_ALPHA: f = local_alpha; break;
+    case GR_COMBINE_FACTOR_TEXTURE_ALPHA: f = texture_alpha; break;
+    case GR_COMBINE_FACTOR_LOD_FRACTION: f = lod_fraction; break;
+    default: f = 0; break;
+    }
+    return (code & 8u) ? 255 - f : f;
+}
+
+// One channel of a combine unit: (other or 0) minus (local or 0), scaled by
+// (factor + 1) / 256, plus nothing, local or local alpha, clamped, inverted.
+// function uses the stored numbering (0..10).
+inline int32_t GL_CombineChannel(uint32_t function, int32_t other, int32_t local, int32_t local_alpha,
+                                 int32_t factor, bool invert)
+{
+    int32_t v = GL_FnUsesOther(function) ? other : 0;
+    if (GL_FnSubtractsLocal(function)) v -= local;
+    v = (v * (factor + 1)) >> 8;
+    if (GL_FnAddsLocal(function))
+        v += local;
+    else if (GL_FnAddsLocalAlpha(function))
+        v += local_alpha;
+    v = GL_Clamp(v, 0, 255);
+    return invert ? 255 - v : v;
+}
+
+// Frame-buffer blend factor 0..256. The destination has no alpha planes, so
+// destination alpha reads as 255.
+constexpr int32_t GL_DST_ALPHA = 255;
+
+inline int32_t GL_BlendSourceFactor(uint32_t code, int32_t src_alpha, int32_t dst)
+{
+    switch (code) {
+    case GR_BLEND_ZERO: return 0;
+    case GR_BLEND_SRC_ALPHA: return src_alpha + 1;
+    case GR_BLEND_DST_COLOR: return dst + 1;
+    case GR_BLEND_DST_ALPHA: return GL_DST_ALPHA + 1;
+    case GR_BLEND_ONE: return 256;
+    case GR_BLEND_ONE_MINUS_SRC_ALPHA: return 256 - src_alpha;
+    case GR_BLEND_ONE_MINUS_DST_COLOR: return 256 - dst;
+    case GR_BLEND_ONE_MINUS_DST_ALPHA: return 256 - GL_DST_ALPHA;
+    case GR_BLEND_ALPHA_SATURATE: return (src_alpha < 256 - GL_DST_ALPHA ? src_alpha : 256 - GL_DST_ALPHA) + 1;
+    default: return 0;
+    }
+}
+
+inline int32_t GL_BlendDestFactor(uint32_t code, int32_t src_alpha, int32_t src, int32_t prefog)
+{
+    switch (code) {
+    case GR_BLEND_ZERO: return 0;
+    case GR_BLEND_SRC_ALPHA: return src_alpha + 1;
+    case GR_BLEND_SRC_COLOR: return src + 1;
+    case GR_BLEND_DST_ALPHA: return GL_DST_ALPHA + 1;
+    case GR_BLEND_ONE: return 256;
+    case GR_BLEND_ONE_MINUS_SRC_ALPHA: return 256 - src_alpha;
+    case GR_BLEND_ONE_MINUS_SRC_COLOR: return 256 - src;
+    case GR_BLEND_ONE_MINUS_DST_ALPHA: return 256 - GL_DST_ALPHA;
+    case GR_BLEND_PREFOG_COLOR: return prefog + 1;
+    default: return 0;
+    }
+}
+
+inline int32_t GL_BlendChannel(uint32_t sf, uint32_t df, int32_t src, int32_t dst, int32_t src_alpha, int32_t prefog)
+{
+    const int32_t v = src * GL_BlendSourceFactor(sf, src_alpha, dst) + dst * GL_BlendDestFactor(df, src_alpha, src, prefog);
+    return GL_Clamp(v >> 8, 0, 255);
+}
+
+// Fog of one channel: c + (fog - c) * f / 256 with f = fog factor + 1 (1..256);
+// MULT2 drops the incoming colour, ADD2 the fog colour.
+inline int32_t GL_FogChannel(int32_t c, int32_t fog, int32_t f, uint32_t flags)
+{
+    int32_t v = (flags & 2u) ? 0 : fog;
+    if (!(flags & 1u)) v -= c;
+    v = (v * f) >> 8;
+    return GL_Clamp((flags & 1u) ? v : c + v, 0, 255);
+}
+
+// RGB 5-6-5 widened to 8 bits per channel by bit replication.
+inline void GL_Expand565(uint16_t p, int32_t& r, int32_t& g, int32_t& b)
+{
+    const int32_t r5 = p >> 11, g6 = (p >> 5) & 63, b5 = p & 31;
+    r = r5 << 3 | r5 >> 2;
+    g = g6 << 2 | g6 >> 4;
+    b = b5 << 3 | b5 >> 2;
+}

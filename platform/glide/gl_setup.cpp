@@ -1,0 +1,322 @@
+// gl_setup.cpp: primitive set-up and edge walking: grDrawTriangle,
+// guDrawTriangleWithClip, grDrawLine and grDrawPoint. Turns primitives into
+// spans inside the clip window and hands them to the current span routine.
+//
+// Vertex positions are snapped to 1/16 pixel (round to nearest) and must lie
+// within +-32768 pixels; a primitive with a vertex outside that range or not
+// finite is not drawn. Pixel centres are at (x + 0.5, y + 0.5). A pixel
+// belongs to a triangle when its centre is inside it; a centre exactly on a
+// left or top edge is inside, one on a right or bottom edge is not, so
+// triangles sharing an edge never both draw a pixel of it and leave no gap.
+// Zero-area triangles draw nothing. Edge positions are computed per row in
+// exact integer arithmetic on the snapped coordinates.
+//
+// Attributes: r, g, b, a (0..255), ooz, oow, and TMU 0's sow and tow, read
+// from the vertices (non-finite values count as 0), are planes over the
+// screen, interpolated linearly in screen space from the snapped positions;
+// the span routine divides s/w and t/w by oow per pixel. Colours and ooz are
+// handed on in fixed point (12.12), oow, sow and tow as floats. TMU 0 uses
+// the vertex oow (tmuvtx[0].oow is not read), as Glide does without hints.
+//
+// Lines are one pixel wide: one pixel per column (x-major) or row (y-major),
+// from the pixel holding the first vertex up to, not including, the pixel
+// holding the second, each at the minor coordinate of the line at the pixel
+// centre. guDrawTriangleWithClip clips the triangle to the clip window in
+// screen space and draws the clipped polygon as a fan.
+#include "gl_board.h"
+#include "gl_host.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+constexpr float kCoordLimit = 32768.0f;
+
+enum Attribute { kR, kG, kB, kA, kZ, kOow, kSow, kTow, kAttributes };
+
+double Sane(float f) { return std::isfinite(f) ? double(f) : 0.0; }
+
+void ReadAttributes(const GrVertex* v, double out[kAttributes])
+{
+    out[kR] = Sane(v->r) * 4096.0;
+    out[kG] = Sane(v->g) * 4096.0;
+    out[kB] = Sane(v->b) * 4096.0;
+    out[kA] = Sane(v->a) * 4096.0;
+    out[kZ] = Sane(v->ooz) * 4096.0;
+    out[kOow] = Sane(v->oow);
+    out[kSow] = Sane(v->tmuvtx[0].sow);
+    out[kTow] = Sane(v->tmuvtx[0].tow);
+}
+
+int64_t ToFixed(double d)
+{
+    constexpr double limit = 1125899906842624.0;   // 2^50: 1024 steps stay inside int64
+    if (!(d > -limit)) return d == d ? -int64_t(limit) : 0;
+    if (d > limit) return int64_t(limit);
+    return int64_t(d);
+}
+
+float ToFloat(double d)
+{
+    constexpr double limit = 1e30;
+    if (!(d > -limit)) return d == d ? float(-limit) : 0.0f;
+    return float(d > limit ? limit : d);
+}
+
+bool Snap(float f, int32_t& out)
+{
+    if (!(f > -kCoordLimit && f < kCoordLimit)) return false;
+    out = int32_t(std::lrint(double(f) * 16.0));
+    return true;
+}
+
+int64_t CeilDiv(int64_t num, int64_t den)   // den > 0
+{
+    const int64_t q = num / den;
+    return q + ((num % den) > 0 ? 1 : 0);
+}
+
+int64_t FloorDiv(int64_t num, int64_t den)  // den > 0
+{
+    const int64_t q = num / den;
+    return q - ((num % den) < 0 ? 1 : 0);
+}
+
+// Attribute planes: value at a reference point (pixels) and gradients per pixel.
+struct Planes {
+    double x0 = 0, y0 = 0;
+    double base[kAttributes] = {};
+    double dx[kAttributes] = {};
+    double dy[kAttributes] = {};
+};
+
+void Evaluate(const Planes& p, double x, double y, GLSpanStart& s)
+{
+    double v[kAttributes];
+    for (int k = 0; k < kAttributes; ++k) v[k] = p.base[k] + p.dx[k] * (x - p.x0) + p.dy[k] * (y - p.y0);
+    s.r = ToFixed(v[kR]);
+    s.g = ToFixed(v[kG]);
+    s.b = ToFixed(v[kB]);
+    s.a = ToFixed(v[kA]);
+    s.z = ToFixed(v[kZ]);
+    s.oow = ToFloat(v[kOow]);
+    s.sow = ToFloat(v[kSow]);
+    s.tow = ToFloat(v[kTow]);
+}
+
+// 8.8 log2 of the larger texture-coordinate gradient length (s/w, t/w per pixel).
+int32_t LodBase(double dsdx, double dtdx, double dsdy, double dtdy)
+{
+    const double g = std::max(dsdx * dsdx + dtdx * dtdx, dsdy * dsdy + dtdy * dtdy);
+    if (!(g > 0.0) || !std::isfinite(g)) return g > 0.0 ? 32767 : -32768;
+    const double l = 128.0 * std::log2(g);
+    return int32_t(std::lround(std::clamp(l, -32768.0, 32767.0)));
+}
+
+void SpanGradients(const Planes& p, GLGradients& g)
+{
+    g.drdx = ToFixed(p.dx[kR]);
+    g.dgdx = ToFixed(p.dx[kG]);
+    g.dbdx = ToFixed(p.dx[kB]);
+    g.dadx = ToFixed(p.dx[kA]);
+    g.dzdx = ToFixed(p.dx[kZ]);
+    g.doowdx = ToFloat(p.dx[kOow]);
+    g.dsowdx = ToFloat(p.dx[kSow]);
+    g.dtowdx = ToFloat(p.dx[kTow]);
+    g.lodbase = LodBase(p.dx[kSow], p.dx[kTow], p.dy[kSow], p.dy[kTow]);
+}
+
+void DrawTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c)
+{
+    GLBoard& board = gl_board;
+    if (!a || !b || !c || !GL_PrepareDraw()) return;
+    const GLDrawContext& dc = board.dc;
+    const GrVertex* v[3] = {a, b, c};
+    int32_t X[3], Y[3];
+    for (int i = 0; i < 3; ++i)
+        if (!Snap(v[i]->x, X[i]) || !Snap(v[i]->y, Y[i])) return;
+
+    const int64_t area = int64_t(X[0] - X[1]) * (Y[1] - Y[2]) - int64_t(X[1] - X[2]) * (Y[0] - Y[1]);
+    if (area == 0) return;
+    if (dc.cull_mode == GR_CULL_NEGATIVE && area < 0) return;
+    if (dc.cull_mode == GR_CULL_POSITIVE && area > 0) return;
+
+    double attr[3][kAttributes];
+    for (int i = 0; i < 3; ++i) ReadAttributes(v[i], attr[i]);
+    Planes p;
+    p.x0 = X[0] / 16.0;
+    p.y0 = Y[0] / 16.0;
+    const double x1 = (X[1] - X[0]) / 16.0, y1 = (Y[1] - Y[0]) / 16.0;
+    const double x2 = (X[2] - X[0]) / 16.0, y2 = (Y[2] - Y[0]) / 16.0;
+    const double det = x1 * y2 - x2 * y1;
+    for (int k = 0; k < kAttributes; ++k) {
+        const double d1 = attr[1][k] - attr[0][k], d2 = attr[2][k] - attr[0][k];
+        p.base[k] = attr[0][k];
+        p.dx[k] = (d1 * y2 - d2 * y1) / det;
+        p.dy[k] = (d2 * x1 - d1 * x2) / det;
+    }
+    GLGradients grad;
+    SpanGradients(p, grad);
+
+    int order[3] = {0, 1, 2};
+    std::sort(order, order + 3, [&](int i, int j) { return Y[i] != Y[j] ? Y[i] < Y[j] : X[i] < X[j]; });
+    const int top = order[0], mid = order[1], bot = order[2];
+    // Positive: the middle vertex lies right of the long edge, which is then the left edge.
+    const int64_t side = int64_t(X[mid] - X[top]) * (Y[bot] - Y[top]) - int64_t(Y[mid] - Y[top]) * (X[bot] - X[top]);
+    if (side == 0) return;
+
+    // First pixel column whose centre is at or right of edge i -> j on the row with centre yc.
+    const auto bound = [&](int i, int j, int64_t yc) {
+        const int64_t dy = Y[j] - Y[i];
+        const int64_t num = int64_t(X[i] - 8) * dy + (yc - Y[i]) * int64_t(X[j] - X[i]);
+        return CeilDiv(num, 16 * dy);
+    };
+
+    const int64_t row_begin = std::max<int64_t>(CeilDiv(int64_t(Y[top]) - 8, 16), dc.clip_y0);
+    const int64_t row_end = std::min<int64_t>(CeilDiv(int64_t(Y[bot]) - 8, 16), dc.clip_y1);
+    GLSpanStart start;
+    for (int64_t row = row_begin; row < row_end; ++row) {
+        const int64_t yc = row * 16 + 8;
+        const int64_t along_long = bound(top, bot, yc);
+        const int64_t along_short = yc < Y[mid] ? bound(top, mid, yc) : bound(mid, bot, yc);
+        int64_t xl = side > 0 ? along_long : along_short;
+        int64_t xr = side > 0 ? along_short : along_long;
+        xl = std::max<int64_t>(xl, dc.clip_x0);
+        xr = std::min<int64_t>(xr, dc.clip_x1);
+        if (xl >= xr) continue;
+        Evaluate(p, double(xl) + 0.5, double(row) + 0.5, start);
+        board.span(dc, grad, start, int(row), int(xl), int(xr));
+    }
+}
+
+GrVertex Lerp(const GrVertex& a, const GrVertex& b, float t)
+{
+    const float* fa = &a.x;
+    const float* fb = &b.x;
+    GrVertex out;
+    float* fo = &out.x;
+    for (size_t i = 0; i < sizeof(GrVertex) / sizeof(float); ++i) fo[i] = fa[i] + (fb[i] - fa[i]) * t;
+    return out;
+}
+
+void DrawClipped(const GrVertex* a, const GrVertex* b, const GrVertex* c)
+{
+    if (!a || !b || !c || !GL_PrepareDraw()) return;
+    const GLDrawContext& dc = gl_board.dc;
+    const float lo[2] = {float(dc.clip_x0), float(dc.clip_y0)};
+    const float hi[2] = {float(dc.clip_x1), float(dc.clip_y1)};
+    const GrVertex* in[3] = {a, b, c};
+    bool inside = true;
+    for (const GrVertex* v : in) {
+        if (!std::isfinite(v->x) || !std::isfinite(v->y)) return;
+        inside = inside && v->x >= lo[0] && v->x <= hi[0] && v->y >= lo[1] && v->y <= hi[1];
+    }
+    if (inside) {
+        DrawTriangle(a, b, c);
+        return;
+    }
+    GrVertex poly[2][7];
+    int n = 3;
+    for (int i = 0; i < 3; ++i) poly[0][i] = *in[i];
+    int cur = 0;
+    for (int plane = 0; plane < 4 && n > 0; ++plane) {
+        const int axis = plane & 1;
+        const bool upper = plane >= 2;
+        const auto distance = [&](const GrVertex& v) {
+            const float coord = axis ? v.y : v.x;
+            return upper ? hi[axis] - coord : coord - lo[axis];
+        };
+        int m = 0;
+        for (int i = 0; i < n; ++i) {
+            const GrVertex& p = poly[cur][i];
+            const GrVertex& q = poly[cur][(i + 1) % n];
+            const float dp = distance(p), dq = distance(q);
+            if (dp >= 0) poly[1 - cur][m++] = p;
+            if ((dp >= 0) != (dq >= 0)) poly[1 - cur][m++] = Lerp(p, q, dp / (dp - dq));
+        }
+        n = m;
+        cur = 1 - cur;
+    }
+    for (int i = 1; i + 1 < n; ++i) DrawTriangle(&poly[cur][0], &poly[cur][i], &poly[cur][i + 1]);
+}
+
+void DrawLine(const GrVertex* a, const GrVertex* b)
+{
+    GLBoard& board = gl_board;
+    if (!a || !b || !GL_PrepareDraw()) return;
+    const GLDrawContext& dc = board.dc;
+    int32_t xa, ya, xb, yb;
+    if (!Snap(a->x, xa) || !Snap(a->y, ya) || !Snap(b->x, xb) || !Snap(b->y, yb)) return;
+    const bool xmajor = std::abs(xb - xa) >= std::abs(yb - ya);
+    const int64_t major_a = xmajor ? xa : ya, major_b = xmajor ? xb : yb;
+    const int64_t minor_a = xmajor ? ya : xa, minor_b = xmajor ? yb : xb;
+    const int64_t first = FloorDiv(major_a, 16), last = FloorDiv(major_b, 16);
+    if (first == last) return;
+    const int64_t step = last > first ? 1 : -1;
+
+    double va[kAttributes], vb[kAttributes];
+    ReadAttributes(a, va);
+    ReadAttributes(b, vb);
+    const double length = std::abs(double(major_b - major_a)) / 16.0;
+    GLGradients grad;
+    grad.lodbase = LodBase((vb[kSow] - va[kSow]) / length, (vb[kTow] - va[kTow]) / length, 0.0, 0.0);
+
+    Planes p;   // a one-pixel span needs only its start values
+    GLSpanStart start;
+    for (int64_t m = first; m != last; m += step) {
+        const double t = double(m * 16 + 8 - major_a) / double(major_b - major_a);
+        const double minor = double(minor_a) + t * double(minor_b - minor_a);
+        const int64_t n = int64_t(std::floor(minor / 16.0));
+        const int64_t x = xmajor ? m : n, y = xmajor ? n : m;
+        if (x < dc.clip_x0 || x >= dc.clip_x1 || y < dc.clip_y0 || y >= dc.clip_y1) continue;
+        for (int k = 0; k < kAttributes; ++k) p.base[k] = va[k] + t * (vb[k] - va[k]);
+        Evaluate(p, 0.0, 0.0, start);
+        board.span(dc, grad, start, int(y), int(x), int(x) + 1);
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+void grDrawTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c)
+{
+    if (GL_Tracing())
+        GL_TraceLine("grDrawTriangle(%s, %s, %s)", GL_VertexText(a).text, GL_VertexText(b).text, GL_VertexText(c).text);
+    DrawTriangle(a, b, c);
+}
+
+void guDrawTriangleWithClip(const GrVertex* a, const GrVertex* b, const GrVertex* c)
+{
+    if (GL_Tracing())
+        GL_TraceLine("guDrawTriangleWithClip(%s, %s, %s)", GL_VertexText(a).text, GL_VertexText(b).text,
+                     GL_VertexText(c).text);
+    DrawClipped(a, b, c);
+}
+
+void grDrawLine(const GrVertex* v1, const GrVertex* v2)
+{
+    if (GL_Tracing()) GL_TraceLine("grDrawLine(%s, %s)", GL_VertexText(v1).text, GL_VertexText(v2).text);
+    DrawLine(v1, v2);
+}
+
+void grDrawPoint(const GrVertex* pt)
+{
+    if (GL_Tracing()) GL_TraceLine("grDrawPoint(%s)", GL_VertexText(pt).text);
+    GLBoard& board = gl_board;
+    if (!pt || !GL_PrepareDraw()) return;
+    const GLDrawContext& dc = board.dc;
+    if (!(pt->x > -kCoordLimit && pt->x < kCoordLimit && pt->y > -kCoordLimit && pt->y < kCoordLimit)) return;
+    const int64_t x = int64_t(std::floor(pt->x)), y = int64_t(std::floor(pt->y));
+    if (x < dc.clip_x0 || x >= dc.clip_x1 || y < dc.clip_y0 || y >= dc.clip_y1) return;
+    Planes p;
+    ReadAttributes(pt, p.base);
+    GLSpanStart start;
+    Evaluate(p, 0.0, 0.0, start);
+    GLGradients grad;
+    board.span(dc, grad, start, int(y), int(x), int(x) + 1);
+}
+
+} // extern "C"

@@ -1,0 +1,84 @@
+// gl_tables.cpp: builds the fixed look-up tables described in gl_tables.h.
+// Everything here is computed from formulas; no table is written out literally.
+#include "gl_tables.h"
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr uint32_t Widen(uint32_t value, unsigned bits)
+{
+    // Bit replication of a bits-wide field to 8 bits.
+    uint32_t out = 0;
+    int shift = 8 - int(bits);
+    while (shift > -int(bits)) {
+        out |= shift >= 0 ? value << shift : value >> -shift;
+        shift -= int(bits);
+    }
+    return out & 0xFFu;
+}
+
+constexpr uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
+{
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
+uint8_t Bayer4(unsigned x, unsigned y)
+{
+    const unsigned xy = x ^ y;
+    return uint8_t((xy & 1u) << 3 | (y & 1u) << 2 | (xy & 2u) | (y & 2u) >> 1);
+}
+
+void Build(GLTables& t)
+{
+    for (unsigned y = 0; y < 4; ++y)
+        for (unsigned x = 0; x < 4; ++x) t.bayer4[y][x] = Bayer4(x, y);
+
+    for (unsigned y = 0; y < 4; ++y) {
+        for (unsigned x = 0; x < 4; ++x) {
+            for (unsigned v = 0; v < 256; ++v) {
+                t.dither_rb[0][y][x][v] = uint8_t(v >> 3);
+                t.dither_g[0][y][x][v] = uint8_t(v >> 2);
+                for (unsigned mode = 1; mode < 3; ++mode) {
+                    const unsigned d = mode == 2 ? t.bayer4[y][x] : t.bayer4[y & 1][x & 1];
+                    t.dither_rb[mode][y][x][v] = uint8_t((2 * v - (v >> 4) + (v >> 7) + d) >> 4);
+                    t.dither_g[mode][y][x][v] = uint8_t((4 * v - (v >> 4) + (v >> 6) + d) >> 4);
+                }
+            }
+        }
+    }
+
+    for (uint32_t v = 0; v < 256; ++v) {
+        t.rgb332[v] = Argb(0xFF, Widen(v >> 5, 3), Widen((v >> 2) & 7, 3), Widen(v & 3, 2));
+        t.alpha8[v] = Argb(v, v, v, v);
+        t.intensity8[v] = Argb(0xFF, v, v, v);
+        const uint32_t i = Widen(v & 15, 4);
+        t.ai44[v] = Argb(Widen(v >> 4, 4), i, i, i);
+        t.log2_fraction[v] = int16_t(std::lround(256.0 * std::log2(1.0 + v / 256.0)));
+    }
+    for (uint32_t v = 0; v < 65536; ++v) {
+        t.rgb565[v] = Argb(0xFF, Widen(v >> 11, 5), Widen((v >> 5) & 63, 6), Widen(v & 31, 5));
+        t.argb1555[v] = Argb((v & 0x8000) ? 0xFF : 0, Widen((v >> 10) & 31, 5), Widen((v >> 5) & 31, 5),
+                             Widen(v & 31, 5));
+        t.argb4444[v] = Argb(Widen(v >> 12, 4), Widen((v >> 8) & 15, 4), Widen((v >> 4) & 15, 4),
+                             Widen(v & 15, 4));
+    }
+}
+
+} // namespace
+
+const GLTables& GL_Tables()
+{
+    static const std::unique_ptr<GLTables> tables = [] {
+        auto t = std::make_unique<GLTables>();
+        Build(*t);
+        return t;
+    }();
+    return *tables;
+}
+
+float GL_FogIndexToW(int i)
+{
+    return float(std::ldexp(1.0, 3 + (i >> 2)) / double(8 - (i & 3)));
+}

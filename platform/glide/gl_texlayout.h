@@ -1,0 +1,71 @@
+// gl_texlayout.h: sizes of texture levels and of whole mipmapped textures,
+// shared by texture downloads, the texture source and the 3DF reader.
+//
+// A level of detail L (0 = 256 texels on the longer side ... 8 = 1 texel) with
+// aspect code A (0 = 8:1 ... 3 = 1:1 ... 6 = 1:8, width:height) is
+// (256 >> L) texels on its longer side and the longer side divided by the
+// ratio on the shorter one, at least 1. In texture memory the selected levels
+// lie one after the other, largest first, each exactly width x height texels
+// of 1 byte (formats 0..7) or 2 bytes (8..15).
+#pragma once
+
+#include <glide.h>
+
+#include <cstdint>
+
+struct GLLevelSize {
+    int32_t width, height;
+};
+
+constexpr GLLevelSize GL_LevelSize(int32_t lod, int32_t aspect)
+{
+    const int32_t longer = 256 >> lod;
+    const auto shorter = [longer](int32_t shift) { return longer >> shift > 0 ? longer >> shift : 1; };
+    if (aspect <= GR_ASPECT_1x1) return {longer, shorter(GR_ASPECT_1x1 - aspect)};
+    return {shorter(aspect - GR_ASPECT_1x1), longer};
+}
+
+constexpr uint32_t GL_TexelBytes(int32_t format) { return format >= GR_TEXFMT_16BIT ? 2u : 1u; }
+
+constexpr bool GL_ValidTexFormat(int32_t f) { return (f >= 0 && f <= 5) || (f >= 8 && f <= 14); }
+
+constexpr bool GL_ValidTexLayout(int32_t small_lod, int32_t large_lod, int32_t aspect, int32_t format)
+{
+    return large_lod >= GR_LOD_256 && small_lod <= GR_LOD_1 && large_lod <= small_lod && aspect >= GR_ASPECT_8x1 &&
+           aspect <= GR_ASPECT_1x8 && GL_ValidTexFormat(format);
+}
+
+// Whether level lod is stored under an even/odd level mask (GR_MIPMAPLEVELMASK_*).
+constexpr bool GL_LevelSelected(int32_t lod, uint32_t even_odd)
+{
+    return (lod & 1) ? (even_odd & GR_MIPMAPLEVELMASK_ODD) != 0 : (even_odd & GR_MIPMAPLEVELMASK_EVEN) != 0;
+}
+
+// Bytes the selected levels occupy, exactly.
+constexpr uint32_t GL_TextureBytes(int32_t small_lod, int32_t large_lod, int32_t aspect, int32_t format,
+                                   uint32_t even_odd)
+{
+    uint32_t bytes = 0;
+    for (int32_t lod = large_lod; lod <= small_lod; ++lod) {
+        if (!GL_LevelSelected(lod, even_odd)) continue;
+        const GLLevelSize s = GL_LevelSize(lod, aspect);
+        bytes += uint32_t(s.width) * uint32_t(s.height) * GL_TexelBytes(format);
+    }
+    return bytes;
+}
+
+// Texture memory to reserve for the selected levels: each level counted at
+// least 2 texels a side, the sum rounded up to 8 bytes. Never less than
+// GL_TextureBytes, so a texture downloaded into a reserved range stays in it.
+constexpr uint32_t GL_TextureMemRequired(int32_t small_lod, int32_t large_lod, int32_t aspect, int32_t format,
+                                         uint32_t even_odd)
+{
+    uint32_t bytes = 0;
+    for (int32_t lod = large_lod; lod <= small_lod; ++lod) {
+        if (!GL_LevelSelected(lod, even_odd)) continue;
+        const GLLevelSize s = GL_LevelSize(lod, aspect);
+        const uint32_t w = s.width < 2 ? 2u : uint32_t(s.width), h = s.height < 2 ? 2u : uint32_t(s.height);
+        bytes += w * h * GL_TexelBytes(format);
+    }
+    return (bytes + 7u) & ~7u;
+}
