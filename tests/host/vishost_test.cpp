@@ -81,7 +81,9 @@ protected:
     Result RunOndrel(std::vector<std::string> args) {
         std::vector<std::string> all{"--plugin", Copy("vis_ondrel.so"), "--no-delay", "--headless"};
         all.insert(all.end(), args.begin(), args.end());
-        return Run(all);
+        Result r = Run(all);
+        EXPECT_EQ(Count(r.err, "win32 check:"), 0) << "the plug-in and the host keep the Win32 protocol: " << r.err;
+        return r;
     }
 
     std::string Settings() { return ReadFile(dir_ + "/plugin.ini"); }
