@@ -28,7 +28,7 @@ std::uintptr_t g_next_handle = kFirstHandle;
 std::uintptr_t key(HWND hwnd) { return reinterpret_cast<std::uintptr_t>(hwnd); }
 
 // A handle this table once gave out and has since destroyed.
-bool was_destroyed(HWND hwnd) {
+[[maybe_unused]] bool was_destroyed(HWND hwnd) {
     std::uintptr_t k = key(hwnd);
     return k >= kFirstHandle && k < g_next_handle && (k - kFirstHandle) % kHandleStep == 0 &&
            g_windows.count(k) == 0;
