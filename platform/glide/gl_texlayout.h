@@ -41,17 +41,26 @@ constexpr bool GL_LevelSelected(int32_t lod, uint32_t even_odd)
     return (lod & 1) ? (even_odd & GR_MIPMAPLEVELMASK_ODD) != 0 : (even_odd & GR_MIPMAPLEVELMASK_EVEN) != 0;
 }
 
-// Bytes the selected levels occupy, exactly.
-constexpr uint32_t GL_TextureBytes(int32_t small_lod, int32_t large_lod, int32_t aspect, int32_t format,
-                                   uint32_t even_odd)
+// Sum of the selected levels' sizes in bytes, each side counted at least min_side texels.
+constexpr uint32_t GL_SumLevelBytes(int32_t small_lod, int32_t large_lod, int32_t aspect, int32_t format,
+                                    uint32_t even_odd, int32_t min_side)
 {
     uint32_t bytes = 0;
     for (int32_t lod = large_lod; lod <= small_lod; ++lod) {
         if (!GL_LevelSelected(lod, even_odd)) continue;
         const GLLevelSize s = GL_LevelSize(lod, aspect);
-        bytes += uint32_t(s.width) * uint32_t(s.height) * GL_TexelBytes(format);
+        const uint32_t w = uint32_t(s.width < min_side ? min_side : s.width);
+        const uint32_t h = uint32_t(s.height < min_side ? min_side : s.height);
+        bytes += w * h * GL_TexelBytes(format);
     }
     return bytes;
+}
+
+// Bytes the selected levels occupy, exactly.
+constexpr uint32_t GL_TextureBytes(int32_t small_lod, int32_t large_lod, int32_t aspect, int32_t format,
+                                   uint32_t even_odd)
+{
+    return GL_SumLevelBytes(small_lod, large_lod, aspect, format, even_odd, 1);
 }
 
 // Texture memory to reserve for the selected levels: each level counted at
@@ -60,12 +69,5 @@ constexpr uint32_t GL_TextureBytes(int32_t small_lod, int32_t large_lod, int32_t
 constexpr uint32_t GL_TextureMemRequired(int32_t small_lod, int32_t large_lod, int32_t aspect, int32_t format,
                                          uint32_t even_odd)
 {
-    uint32_t bytes = 0;
-    for (int32_t lod = large_lod; lod <= small_lod; ++lod) {
-        if (!GL_LevelSelected(lod, even_odd)) continue;
-        const GLLevelSize s = GL_LevelSize(lod, aspect);
-        const uint32_t w = s.width < 2 ? 2u : uint32_t(s.width), h = s.height < 2 ? 2u : uint32_t(s.height);
-        bytes += w * h * GL_TexelBytes(format);
-    }
-    return (bytes + 7u) & ~7u;
+    return (GL_SumLevelBytes(small_lod, large_lod, aspect, format, even_odd, 2) + 7u) & ~7u;
 }
