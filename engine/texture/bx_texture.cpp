@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "device/bx_device.h"
 #include "texture/bx_texmem.h"
@@ -249,10 +251,15 @@ std::int32_t BX_Load3DF(const char* name, const char* path)
     TextureSlot& slot = BX_Textures[k];
     TextureDownload& download = BX_TextureDownloads[k];
 
+    // Only regular files are read: a FIFO or device under a texture's name
+    // in a model folder must not block the reader.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return k; // a named slot without a texture
     Gu3dfInfo info;
     std::memset(&info, 0, sizeof info);
     if (!gu3dfGetInfo(path, &info))
-        return k; // a named slot without a texture
+        return k;
 
     info.data = std::malloc(info.mem_required ? info.mem_required : 1);
     if (!info.data) {
