@@ -13,12 +13,11 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <glide.h>
 #include <glide_host.h>
 
 #include "device/bx_device.h"
+#include "image_files.h"
 #include "render/bx_frame.h"
 #include "texture/bx_texmem.h"
 #include "texture/bx_texture.h"
@@ -27,31 +26,11 @@ namespace textest {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A fresh folder under BX_TEST_TMP for the running test, removed afterwards.
-class Scratch {
+// A fresh folder under BX_TEST_TMP for the running test (the image tests'
+// helper), with the folder as a prefix for BX_TexturePath.
+class Scratch : public imagetest::ScratchFolder {
 public:
-    Scratch()
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("texture-") + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" +
-                           info->name();
-        for (char& c : name)
-            if (c == '/')
-                c = '_';
-        path = std::filesystem::path(BX_TEST_TMP) / name;
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~Scratch()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::string File(const std::string& name) const { return (path / name).string(); }
-    // The folder with a trailing separator, for BX_TexturePath.
     std::string Prefix() const { return path.string() + "/"; }
-
-    std::filesystem::path path;
 };
 
 inline void WriteFile(const std::string& path, const Bytes& bytes)
