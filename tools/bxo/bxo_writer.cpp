@@ -73,6 +73,7 @@ void ChunkWriter::str(std::string_view s) {
 }
 
 void ChunkWriter::raw(const void* data, size_t n) {
+    if (n == 0) return;
     const uint8_t* p = static_cast<const uint8_t*>(data);
     out_.insert(out_.end(), p, p + n);
 }
@@ -360,7 +361,7 @@ bool SaveBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::
         if (error) *error = "cannot open " + path + " for writing";
         return false;
     }
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     const bool closed = std::fclose(f) == 0;
     if (!(ok && closed)) {
         if (error) *error = "cannot write " + path;
