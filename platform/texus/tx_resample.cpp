@@ -48,46 +48,41 @@ TxImage ResampleArgb(const std::uint32_t* pixels, int srcWidth, int srcHeight, i
 {
     const auto columns = AreaTaps(srcWidth, width);
     const auto rows = AreaTaps(srcHeight, height);
+    const auto channel = [pixels, srcWidth](int x, int y, int c) {
+        const std::uint32_t p = pixels[static_cast<std::size_t>(y) * srcWidth + x];
+        return static_cast<float>((p >> (24 - 8 * c)) & 0xFF); // c: 0 A, 1 R, 2 G, 3 B
+    };
 
-    // Horizontal pass: srcHeight rows of width texels.
-    std::vector<double> across(static_cast<std::size_t>(srcHeight) * width * 4, 0.0);
-    for (int y = 0; y < srcHeight; ++y) {
-        const std::uint32_t* row = pixels + static_cast<std::size_t>(y) * srcWidth;
-        double* out = &across[static_cast<std::size_t>(y) * width * 4];
-        for (int x = 0; x < width; ++x) {
-            double a = 0, r = 0, g = 0, b = 0;
-            for (const Tap& tap : columns[static_cast<std::size_t>(x)]) {
-                const std::uint32_t p = row[tap.index];
-                a += tap.weight * (p >> 24);
-                r += tap.weight * ((p >> 16) & 0xFF);
-                g += tap.weight * ((p >> 8) & 0xFF);
-                b += tap.weight * (p & 0xFF);
-            }
-            out[x * 4 + 0] = a;
-            out[x * 4 + 1] = r;
-            out[x * 4 + 2] = g;
-            out[x * 4 + 3] = b;
+    // First along the axis that leaves the smaller intermediate image, so a
+    // tall or wide source never needs more than 256 texels times its
+    // shorter side.
+    const bool acrossFirst = static_cast<std::size_t>(srcHeight) * width <= static_cast<std::size_t>(height) * srcWidth;
+    TxImage mid;
+    mid.width = acrossFirst ? width : srcWidth;
+    mid.height = acrossFirst ? srcHeight : height;
+    mid.texels.assign(static_cast<std::size_t>(mid.width) * mid.height * 4, 0.0f);
+    for (int y = 0; y < mid.height; ++y)
+        for (int x = 0; x < mid.width; ++x) {
+            float* out = mid.At(x, y);
+            for (const Tap& tap : acrossFirst ? columns[static_cast<std::size_t>(x)] : rows[static_cast<std::size_t>(y)])
+                for (int c = 0; c < 4; ++c)
+                    out[c] += static_cast<float>(tap.weight) *
+                              (acrossFirst ? channel(tap.index, y, c) : channel(x, tap.index, c));
         }
-    }
 
-    // Vertical pass.
     TxImage image;
     image.width = width;
     image.height = height;
     image.texels.assign(static_cast<std::size_t>(width) * height * 4, 0.0f);
-    for (int y = 0; y < height; ++y) {
+    for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            double sum[4] = {0, 0, 0, 0};
-            for (const Tap& tap : rows[static_cast<std::size_t>(y)]) {
-                const double* in = &across[(static_cast<std::size_t>(tap.index) * width + x) * 4];
+            float* out = image.At(x, y);
+            for (const Tap& tap : acrossFirst ? rows[static_cast<std::size_t>(y)] : columns[static_cast<std::size_t>(x)]) {
+                const float* in = acrossFirst ? mid.At(x, tap.index) : mid.At(tap.index, y);
                 for (int c = 0; c < 4; ++c)
-                    sum[c] += tap.weight * in[c];
+                    out[c] += static_cast<float>(tap.weight) * in[c];
             }
-            float* texel = image.At(x, y);
-            for (int c = 0; c < 4; ++c)
-                texel[c] = static_cast<float>(sum[c]);
         }
-    }
     return image;
 }
 

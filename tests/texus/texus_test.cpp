@@ -233,6 +233,16 @@ TEST(TexusConvert, ResamplesToTheDescribedSize)
     // The last texel row covers the transparent source row and a bit above.
     EXPECT_LT(t.At(0, 5, 63).a, 128) << "bottom row should be mostly transparent";
     EXPECT_EQ(t.At(0, 5, 61).a, 255) << "row 61 lies wholly above the transparent row";
+
+    // A tall source (2 x 3000 becomes 2 x 16): top half red, bottom half blue.
+    std::vector<std::uint32_t> tall(2 * 3000);
+    for (int y = 0; y < 3000; ++y)
+        tall[y * 2] = tall[y * 2 + 1] = Pack(y < 1500 ? Argb{255, 255, 0, 0} : Argb{255, 0, 0, 255});
+    Converted u(GR_TEXFMT_RGB_565, 2, 3000, tall);
+    ASSERT_TRUE(u.ok);
+    ASSERT_EQ(u.info.header.height, 16u);
+    ExpectNear(u.At(0, 1, 7), {255, 255, 0, 0}, 0, "upper texel");
+    ExpectNear(u.At(0, 0, 8), {255, 0, 0, 255}, 0, "lower texel");
 }
 
 TEST(TexusConvert, LevelsAreBoxFiltered)
