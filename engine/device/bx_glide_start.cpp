@@ -15,6 +15,8 @@
 #include "device/bx_pending_ops.h"
 #include "render/bx_dispatch.h"
 #include "render/bx_frame.h"
+#include "texture/bx_texmem.h"
+#include "texture/bx_texture.h"
 #include "world/bx_light.h"
 #include "world/bx_modelfile.h"
 
@@ -49,10 +51,10 @@ void InstallOperations()
     BX_Device.clearScreen = BX_ClearScreen;
     BX_Device.setRenderBuffer = BX_SetRenderBuffer;
     BX_Device.swapBuffers = BX_SwapBuffers;
-    BX_Device.addTexture = BX_PendingAddTexture;
-    BX_Device.setTextureCount = BX_PendingSetTextureCount;
-    BX_Device.freeTextures = BX_PendingFreeTextures;
-    BX_Device.loadTexture = BX_PendingLoadTexture;
+    BX_Device.addTexture = BX_AddTexture;
+    BX_Device.setTextureCount = BX_SetTextureCount;
+    BX_Device.freeTextures = BX_FreeTextures;
+    BX_Device.loadTexture = BX_LoadTexture;
     BX_Device.drawSprite = BX_PendingDrawSprite;
     BX_Device.drawScaledSprite = BX_PendingDrawScaledSprite;
     BX_Device.drawPolygons = BX_DrawPolygons;
@@ -60,10 +62,10 @@ void InstallOperations()
     BX_Hooks.setFogColour = BX_SetFogColour;
     BX_Hooks.setFogMode = BX_SetFogMode;
     BX_Hooks.setFogRange = BX_SetFogRange;
-    BX_Hooks.textureMemorySize = BX_PendingTextureMemorySize;
-    BX_Hooks.evictTexture = BX_PendingEvictTexture;
-    BX_Hooks.downloadTexture = BX_PendingDownloadTexture;
-    BX_Hooks.bindTexture = BX_PendingBindTexture;
+    BX_Hooks.textureMemorySize = BX_TextureMemorySize;
+    BX_Hooks.evictTexture = BX_EvictTexture;
+    BX_Hooks.downloadTexture = BX_DownloadTexture;
+    BX_Hooks.bindTexture = BX_BindTexture;
 }
 
 } // namespace
@@ -110,8 +112,9 @@ void BX_StartDevice()
 
     BX_FloatTexCoords = 1;
     BX_UnitShade = 1;
+    BX_TextureMipLevels = -1;
     BX_RenderList.sortMode = BX_SORT_AVERAGE;
-    BX_PendingStartSettings();
+    BX_TextureMemory = BX_TextureMemorySize();
     BX_PendingInitRenderMethods();
     BX_AllocRenderListEntries();
 }

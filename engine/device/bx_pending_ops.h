@@ -1,12 +1,10 @@
-// bx_pending_ops.h: stand-ins for the device operations, hooks and start-up
-// settings whose real implementations live in other parts of the engine and
-// are not built yet (2D drawing, texture table, texture memory, render
-// methods).
+// bx_pending_ops.h: stand-ins for the device operations and the start-up step
+// whose real implementations live in other parts of the engine and
+// are not built yet (2D drawing and sprites, render methods).
 //
-// Each stand-in does nothing and returns a neutral value (null, 0, or the
-// status of a full texture table), so that a started device can clear, lock
+// Each stand-in does nothing and returns null where a result is due, so that a started device can clear, lock
 // and swap before the rest of the engine exists. BX_StartDevice installs them
-// in the slots and hooks the real operations will occupy; when an operation
+// in the slots the real operations will occupy; when an operation
 // is built, its stand-in is removed here and the start-up installs the real
 // function under its own name instead.
 #pragma once
@@ -27,21 +25,9 @@ void BX_PendingWriteRegion(std::int32_t x, std::int32_t y, std::int32_t width, s
                            const std::uint16_t* pixels);                                  // BX_WriteRegion
 void BX_PendingDrawImage(std::int32_t x, std::int32_t y, const IndexedImage* image, const Palette* palette,
                          std::int32_t transparency);                                      // BX_DrawImage
-std::int32_t BX_PendingAddTexture(const char* name, IndexedImage* image);                 // BX_AddTexture
-void BX_PendingSetTextureCount(std::int32_t n);                                           // BX_SetTextureCount
-void BX_PendingFreeTextures();                                                            // BX_FreeTextures
-std::int32_t BX_PendingLoadTexture(const char* fileName);                                 // BX_LoadTexture
 void BX_PendingDrawSprite(std::int32_t x, std::int32_t y, std::int32_t texture, std::int32_t keyed); // BX_DrawSprite
 void BX_PendingDrawScaledSprite(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
                                 std::int32_t texture, std::int32_t keyed);                // BX_DrawScaledSprite
 
-// Texture-memory hooks.
-std::uint32_t BX_PendingTextureMemorySize();                                              // BX_TextureMemorySize
-void BX_PendingEvictTexture(std::int32_t slot);                                           // BX_EvictTexture
-std::int32_t BX_PendingDownloadTexture(std::int32_t slot, std::int32_t mayEvict);         // BX_DownloadTexture
-void BX_PendingBindTexture(std::int32_t slot);                                            // BX_BindTexture
-
-// Start-up steps of other parts: BX_TextureMipLevels = -1 and texture memory
-// size = BX_TextureMemorySize(); BX_InitRenderMethods().
-void BX_PendingStartSettings();
+// Start-up step of the render methods: BX_InitRenderMethods().
 void BX_PendingInitRenderMethods();

@@ -23,8 +23,10 @@ constexpr StatusCode BX_ERROR_MATERIAL_TABLE_FULL = -15;
 
 constexpr std::int32_t BX_MATERIAL_NAME_SIZE = 19; // at most 18 characters and a NUL
 
-// Packed record, fields in the order a model file gives them (64 bytes).
-#pragma pack(push, 1)
+// Fields in the order a model file gives them. The record keeps natural
+// alignment (padding after name and baseShade, 68 bytes) so that every field
+// can be referenced; nothing stores the record as bytes, the model reader
+// fills it field by field.
 struct Material {
     char name[BX_MATERIAL_NAME_SIZE]; // compared without regard to case; "" = free entry
     std::int32_t renderMethod;        // RenderMethod: 0 not drawn, 1 line a-b, 2..70 methods
@@ -40,21 +42,12 @@ struct Material {
     float colour[3];                  // red, green, blue, 0..255
     float alpha;                      // 0..255, given to the drawn vertices
 };
-#pragma pack(pop)
 
-static_assert(sizeof(Material) == 64, "Material is a packed 64-byte record");
-static_assert(offsetof(Material, renderMethod) == 19);
-static_assert(offsetof(Material, texture) == 23);
-static_assert(offsetof(Material, baseShade) == 27);
-static_assert(offsetof(Material, shadeRange) == 28);
-static_assert(offsetof(Material, shadeTable) == 32);
-static_assert(offsetof(Material, envMapping) == 33);
-static_assert(offsetof(Material, envMapMode) == 34);
-static_assert(offsetof(Material, distanceSwitch) == 35);
-static_assert(offsetof(Material, levelMaterials) == 36);
-static_assert(offsetof(Material, levelValues) == 44);
-static_assert(offsetof(Material, colour) == 48);
-static_assert(offsetof(Material, alpha) == 60);
+static_assert(offsetof(Material, renderMethod) == 20);
+static_assert(offsetof(Material, shadeRange) == 32);
+static_assert(offsetof(Material, levelMaterials) == 40);
+static_assert(offsetof(Material, colour) == 52);
+static_assert(sizeof(Material) == 68);
 
 // The table: BX_MaterialCount records at BX_Materials (null and 0 when none).
 extern Material* BX_Materials;
