@@ -8,8 +8,11 @@
 
 #include "device/bx_device.h"
 #include "render/bx_context.h"
+#include "render/bx_dispatch.h"
 #include "render/bx_frame.h"
 #include "render/bx_object.h"
+#include "render/bx_viewport.h"
+#include "world/bx_camera.h"
 #include "render_support.h"
 
 namespace {
@@ -131,6 +134,67 @@ TEST_F(PictureTest, TranslucentPolygonsBlendBackToFront)
     EXPECT_NEAR(64, centre.r, 10) << "centre pixel red";
     EXPECT_NEAR(128, centre.g, 10) << "centre pixel green";
     EXPECT_GT(centre.g, centre.r + 40) << "the near green square is blended last";
+}
+
+TEST(DevicePicture, StartedDeviceDrawsAnEntityThroughTheTable)
+{
+    OpenBoard();
+    BX_InitRenderList(3000);
+    BX_DeviceKind = BX_DEVICE_GLIDE;
+    BX_StartDevice();
+    ASSERT_EQ(&BX_DrawPolygons, BX_Device.drawPolygons);
+    ASSERT_EQ(&BX_FlushRenderList, BX_Device.flushRenderList);
+    EXPECT_EQ(BX_SORT_AVERAGE, BX_RenderList.sortMode);
+    ASSERT_NE(nullptr, BX_RenderList.entries);
+    ASSERT_EQ(1, BX_Device.setVideoMode(640, 480, 60));
+
+    BX_InitMaterials(4);
+    BX_SetRenderMethod(kOpaque, OpaqueState, 0);
+    BX_SetRenderMethod(kTranslucent, TranslucentState, 1);
+    BX_Materials[1].renderMethod = kOpaque;
+    BX_Materials[2].renderMethod = kTranslucent;
+    BX_Materials[2].alpha = 128;
+    BX_SetMaterialColour(&BX_Materials[2], 0, 0, 255);
+    Viewport viewport{};
+    BX_SetViewport(&viewport, 0, 0, 639, 479, 8);
+    BX_UseViewport(&viewport);
+    Camera* camera = BX_NewCamera();
+    BX_ResetCamera(camera);  // at (0, 0, 256) looking at the origin
+    BX_UseCamera(camera);
+
+    // A white square at the origin and a translucent blue one nearer the camera
+    // over its left half; both drawn from either side.
+    const std::uint8_t both = BX_FACE_FRONT | BX_FACE_BACK;
+    Model* model = MakeModel({{-40, -40, 0, 0, 0, 0}, {40, -40, 0, 0, 0, 0}, {40, 40, 0, 0, 0, 0}, {-40, 40, 0, 0, 0, 0},
+                              {-60, -20, 50, 0, 0, 0}, {0, -20, 50, 0, 0, 0}, {0, 20, 50, 0, 0, 0}, {-60, 20, 50, 0, 0, 0}},
+                             {{0, 1, 2, 1, 1, both, {1, 1, 1}}, {0, 2, 3, 1, 1, both, {1, 1, 1}},
+                              {4, 5, 6, 2, 2, both, {1, 1, 1}}, {4, 6, 7, 2, 2, both, {1, 1, 1}}});
+    Entity* entity = BX_MakeEntity(model, "squares");
+    BX_BeginFrame();
+    BX_Device.setColour(BX_Device.makeColour(0, 0, 0));
+    BX_Device.clearScreen();
+    BX_TransformEntity(entity);
+    BX_DrawEntity(entity);
+    BX_Device.flushRenderList();
+    EXPECT_EQ(2, BX_RenderList.length) << "the translucent square waits for the flush";
+
+    // Find the drawn region along the middle row.
+    int firstLit = -1, lastLit = -1, blue = 0, white = 0;
+    for (int x = 0; x < 640; ++x) {
+        const Rgb p = BackPixel(x, 240);
+        if (p.r + p.g + p.b == 0) continue;
+        if (firstLit < 0) firstLit = x;
+        lastLit = x;
+        if (p.b > 200 && p.r < 160) ++blue;
+        if (p.r > 240 && p.g > 240 && p.b > 240) ++white;
+    }
+    EXPECT_EQ(0, BackPixel(5, 5).r) << "the frame outside the squares stays black";
+    EXPECT_GT(white, 40) << "lit from " << firstLit << " to " << lastLit;
+    EXPECT_GT(blue, 40) << "the blue square blends over the white one";
+    BX_DeleteEntity(entity);
+    BX_DeleteModel(model);
+    BX_DeleteCamera(camera);
+    BX_FreeViewport(&viewport);
 }
 
 } // namespace
