@@ -91,6 +91,7 @@ bool GL_PrepareDraw()
     facts.dither_allowed = GL_Config().dither != 0;
     facts.texture_ready = rs.tex_source_valid != 0 && !b.tmu.empty();
     facts.single_level = rs.tex_small_lod == rs.tex_large_lod;
+    facts.reduce = !GL_Config().force_generic;
     dc.words = GL_NormaliseState(rs, facts);
 
     dc.colour = GL_ColourBuffer(rs.render_buffer);

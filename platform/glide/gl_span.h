@@ -117,13 +117,14 @@ void GL_SpanRoutine(const GLDrawContext& dc, const GLGradients& gr, const GLSpan
 
         // Colour and alpha combine.
         const uint32_t cf = cp.cc_function(), cfac = cp.cc_factor();
-        const int32_t fr = GL_CombineFactor(cfac, lr, aother, alocal, ta, lod_fraction);
-        const int32_t fg = GL_CombineFactor(cfac, lg, aother, alocal, ta, lod_fraction);
-        const int32_t fb = GL_CombineFactor(cfac, lb, aother, alocal, ta, lod_fraction);
+        // The level-of-detail fraction belongs to the texture unit: it reads 0 here.
+        const int32_t fr = GL_CombineFactor(cfac, lr, aother, alocal, ta, 0);
+        const int32_t fg = GL_CombineFactor(cfac, lg, aother, alocal, ta, 0);
+        const int32_t fb = GL_CombineFactor(cfac, lb, aother, alocal, ta, 0);
         int32_t cr = GL_CombineChannel(cf, orr, lr, alocal, fr, cp.cc_invert());
         int32_t cg = GL_CombineChannel(cf, og, lg, alocal, fg, cp.cc_invert());
         int32_t cb = GL_CombineChannel(cf, ob, lb, alocal, fb, cp.cc_invert());
-        const int32_t fa = GL_CombineFactor(cp.ac_factor(), alocal, aother, alocal, ta, lod_fraction);
+        const int32_t fa = GL_CombineFactor(cp.ac_factor(), alocal, aother, alocal, ta, 0);
         const int32_t ca = GL_CombineChannel(cp.ac_function(), aother, alocal, alocal, fa, cp.ac_invert());
 
         // Alpha test.

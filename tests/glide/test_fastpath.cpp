@@ -1,0 +1,260 @@
+// The specialised span routines of the software Glide board against the
+// generic one: thousands of random triangles over random render states, each
+// case drawn twice on the same background (once as the board chooses, once
+// with the host's force_generic switch) and compared pixel for pixel, colour
+// and depth. A failure names the case index and its state.
+#include "glide_test.h"
+
+#include <random>
+#include <sstream>
+
+namespace {
+
+using namespace glide_test;
+
+constexpr int kArea = 96;   // cases draw into [0, 96) x [0, 96)
+
+struct State {
+    int cc[5], ac[5], tex_combine;
+    int blend_sf, blend_df;
+    int alpha_fn, alpha_ref, chroma, chroma_key;
+    int depth_mode, depth_fn, depth_mask, depth_bias;
+    int fog_mode, dither;
+    int format, small_lod, large_lod, aspect, min_filter, mag_filter, clamp_s, clamp_t, mipmap;
+    uint32_t constant, fog_colour;
+
+    std::string Text() const
+    {
+        std::ostringstream o;
+        o << "colour combine (" << cc[0] << ", " << cc[1] << ", " << cc[2] << ", " << cc[3] << ", " << cc[4]
+          << ") alpha combine (" << ac[0] << ", " << ac[1] << ", " << ac[2] << ", " << ac[3] << ", " << ac[4]
+          << ") texture combine " << tex_combine << " blend (" << blend_sf << ", " << blend_df << ") alpha test "
+          << alpha_fn << "/" << alpha_ref << " chroma " << chroma << "/0x" << std::hex << chroma_key << std::dec
+          << " depth mode " << depth_mode << " fn " << depth_fn << " mask " << depth_mask << " bias " << depth_bias
+          << " fog " << fog_mode << " dither " << dither << " texture format " << format << " lods " << small_lod
+          << ".." << large_lod << " aspect " << aspect << " filters " << min_filter << "/" << mag_filter
+          << " clamp " << clamp_s << "/" << clamp_t << " mipmap " << mipmap;
+        return o.str();
+    }
+};
+
+class Generator {
+public:
+    explicit Generator(uint32_t seed) : rng_(seed) {}
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+    template <size_t N>
+    int From(const int (&values)[N]) { return values[Pick(int(N))]; }
+    float Real(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng_); }
+    uint32_t Word() { return uint32_t(rng_()); }
+
+    // Mostly the render methods' states over the standing 3D state, so the
+    // specialised routines are exercised; the rest anything Glide allows.
+    State MakeState()
+    {
+        State s{};
+        const int functions[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0x10};
+        const int factors[] = {0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13};
+        const int blends[] = {0, 1, 2, 3, 4, 5, 6, 7, 15};
+        const int formats[] = {0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 14};
+        if (Pick(10) < 7) {
+            s.depth_mode = GR_DEPTHBUFFER_WBUFFER, s.depth_fn = GR_CMP_LESS, s.depth_mask = 1;
+            s.dither = GR_DITHER_4x4, s.mipmap = GR_MIPMAP_NEAREST_DITHER;
+            s.min_filter = s.mag_filter = GR_TEXTUREFILTER_BILINEAR;
+            s.blend_sf = GR_BLEND_ONE, s.blend_df = GR_BLEND_ZERO, s.alpha_fn = GR_CMP_ALWAYS;
+            const int method = Pick(9);
+            const int colour[] = {GR_COLORCOMBINE_ITRGB, GR_COLORCOMBINE_CCRGB, GR_COLORCOMBINE_DECAL_TEXTURE,
+                                  GR_COLORCOMBINE_TEXTURE_TIMES_ITRGB};
+            s.cc[0] = -1 - colour[method < 2 ? method : 2 + (method & 1)];   // a preset, applied by Apply
+            s.ac[0] = -1 - GR_ALPHASOURCE_ITERATED_ALPHA;
+            s.tex_combine = GR_TEXTURECOMBINE_DECAL;
+            if (method >= 4) s.blend_sf = GR_BLEND_SRC_ALPHA, s.blend_df = GR_BLEND_ONE_MINUS_SRC_ALPHA;
+            if (method == 5 || method == 6) {
+                s.alpha_fn = GR_CMP_GREATER, s.alpha_ref = 1;
+                s.ac[0] = GR_COMBINE_FUNCTION_BLEND, s.ac[1] = GR_COMBINE_FACTOR_ONE,
+                s.ac[2] = GR_COMBINE_LOCAL_CONSTANT, s.ac[3] = GR_COMBINE_OTHER_TEXTURE;
+            }
+            if (method == 7) s.ac[0] = -1 - GR_ALPHASOURCE_TEXTURE_ALPHA_TIMES_ITERATED_ALPHA;
+            if (method == 8) s.blend_df = GR_BLEND_ONE, s.depth_bias = -1;
+            if (Pick(6) == 0) s.depth_mode = GR_DEPTHBUFFER_DISABLE;
+            if (Pick(8) == 0) s.chroma = 1;
+            if (Pick(8) == 0) s.fog_mode = GR_FOG_WITH_TABLE;
+            s.format = Pick(3) ? From({10, 11, 12, 5, 14}) : From(formats);
+        } else {
+            for (int* unit : {s.cc, s.ac}) {
+                unit[0] = From(functions), unit[1] = From(factors), unit[2] = Pick(3), unit[3] = Pick(3), unit[4] = Pick(2);
+            }
+            s.tex_combine = Pick(11);
+            s.blend_sf = From(blends), s.blend_df = From(blends);
+            s.alpha_fn = Pick(8), s.alpha_ref = Pick(256);
+            s.chroma = Pick(3) == 0;
+            s.depth_mode = Pick(5), s.depth_fn = Pick(8), s.depth_mask = Pick(2), s.depth_bias = Pick(41) - 20;
+            s.fog_mode = Pick(4) | (Pick(3) == 0 ? GR_FOG_MULT2 : 0) | (Pick(3) == 0 ? GR_FOG_ADD2 : 0);
+            s.dither = Pick(3);
+            s.format = From(formats);
+            s.min_filter = Pick(2), s.mag_filter = Pick(2), s.mipmap = Pick(3);
+            s.clamp_s = Pick(2), s.clamp_t = Pick(2);
+        }
+        s.large_lod = 2 + Pick(5);
+        s.small_lod = Pick(3) == 0 ? s.large_lod : s.large_lod + Pick(9 - s.large_lod);
+        s.aspect = Pick(7);
+        s.constant = Word(), s.fog_colour = Word();
+        s.chroma_key = Pick(2) ? 0 : Word() & 0xFFFFFF;
+        return s;
+    }
+
+    std::vector<uint8_t> Texels(const State& s)
+    {
+        GrTexInfo info{s.small_lod, s.large_lod, s.aspect, s.format, nullptr};
+        std::vector<uint8_t> t(grTexTextureMemRequired(GR_MIPMAPLEVELMASK_BOTH, &info));
+        for (uint8_t& b : t) b = uint8_t(Pick(6) == 0 ? 0 : Word());
+        return t;
+    }
+
+    GrVertex RandomVertex()
+    {
+        GrVertex v = Vertex(Real(-20, kArea + 20), Real(-20, kArea + 20), Real(-40, 300), Real(-40, 300),
+                            Real(-40, 300), Real(-40, 300));
+        v.oow = Pick(5) == 0 ? Real(0.9f, 2.0f) : Real(0.02f, 1.0f);
+        v.ooz = Real(0, 70000);
+        v.tmuvtx[0].sow = Real(-600, 600) * v.oow;
+        v.tmuvtx[0].tow = Real(-600, 600) * v.oow;
+        v.tmuvtx[0].oow = v.oow;
+        return v;
+    }
+
+private:
+    std::mt19937 rng_;
+};
+
+void Apply(const State& s)
+{
+    if (s.cc[0] < 0)
+        guColorCombineFunction(-1 - s.cc[0]);
+    else
+        grColorCombine(s.cc[0], s.cc[1], s.cc[2], s.cc[3], s.cc[4]);
+    if (s.ac[0] < 0)
+        guAlphaSource(-1 - s.ac[0]);
+    else
+        grAlphaCombine(s.ac[0], s.ac[1], s.ac[2], s.ac[3], s.ac[4]);
+    grTexCombineFunction(GR_TMU0, s.tex_combine);
+    grAlphaBlendFunction(s.blend_sf, s.blend_df, GR_BLEND_ONE, GR_BLEND_ZERO);
+    grAlphaTestFunction(s.alpha_fn);
+    grAlphaTestReferenceValue(GrAlpha_t(s.alpha_ref));
+    grChromakeyMode(s.chroma);
+    grChromakeyValue(s.chroma_key);
+    grDepthBufferMode(s.depth_mode);
+    grDepthBufferFunction(s.depth_fn);
+    grDepthMask(s.depth_mask);
+    grDepthBiasLevel(FxI16(s.depth_bias));
+    grFogMode(s.fog_mode);
+    grFogColorValue(s.fog_colour);
+    grDitherMode(s.dither);
+    grConstantColorValue(s.constant);
+    grTexFilterMode(GR_TMU0, s.min_filter, s.mag_filter);
+    grTexClampMode(GR_TMU0, s.clamp_s, s.clamp_t);
+    grTexMipMapMode(GR_TMU0, s.mipmap, FXFALSE);
+}
+
+void SetGeneric(bool on)
+{
+    GH_Config c;
+    GH_GetConfig(&c);
+    c.force_generic = on ? 1 : 0;
+    GH_SetConfig(&c);
+}
+
+class FastPath : public GlideTest {};
+
+TEST_F(FastPath, SpecialisedRoutinesDrawLikeTheGenericOne)
+{
+    ASSERT_TRUE(grSstWinOpen(0, GR_RESOLUTION_320x240, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT, 2, 1));
+    Generator gen(20240611);
+    // Tables shared by every case.
+    GuTexPalette palette;
+    for (FxU32& e : palette.data) e = gen.Word();
+    grTexDownloadTable(GR_TMU0, GR_TEXTABLE_PALETTE, &palette);
+    GuNccTable ncc{};
+    for (FxU8& y : ncc.yRGB) y = FxU8(gen.Pick(256));
+    for (int k = 0; k < 4; ++k)
+        for (int c = 0; c < 3; ++c) ncc.iRGB[k][c] = FxI16(gen.Pick(512) - 256), ncc.qRGB[k][c] = FxI16(gen.Pick(512) - 256);
+    grTexDownloadTable(GR_TMU0, GR_TEXTABLE_NCC0, &ncc);
+    GrFog_t fog[GR_FOG_TABLE_SIZE];
+    guFogGenerateLinear(fog, 1.5f, 40.0f);
+    grFogTable(fog);
+    grClipWindow(0, 0, kArea, kArea);
+
+    std::vector<uint16_t> background(kArea * kArea), depth(kArea * kArea), colour_out[2], depth_out[2];
+    constexpr int kCases = 3000;
+    int fast_cases = 0;
+    for (int n = 0; n < kCases; ++n) {
+        const State s = gen.MakeState();
+        const std::vector<uint8_t> texels = gen.Texels(s);
+        GrVertex v[6];
+        for (GrVertex& p : v) p = gen.RandomVertex();
+        for (uint16_t& p : background) p = uint16_t(gen.Word());
+        for (uint16_t& p : depth) p = uint16_t(gen.Word());
+
+        for (int pass = 0; pass < 2; ++pass) {
+            SetGeneric(pass == 1);
+            grLfbWriteRegion(GR_BUFFER_BACKBUFFER, 0, 0, GR_LFB_SRC_FMT_565, kArea, kArea, kArea * 2, background.data());
+            grLfbWriteRegion(GR_BUFFER_AUXBUFFER, 0, 0, GR_LFB_SRC_FMT_ZA16, kArea, kArea, kArea * 2, depth.data());
+            UseTexture(s.small_lod, s.large_lod, s.aspect, s.format, texels.data());
+            Apply(s);
+            if (pass == 0 && GH_SpanPath() >= 0) ++fast_cases;
+            grDrawTriangle(&v[0], &v[1], &v[2]);
+            grDrawTriangle(&v[3], &v[4], &v[5]);
+            grDrawLine(&v[0], &v[4]);
+            colour_out[pass].resize(kArea * kArea);
+            depth_out[pass].resize(kArea * kArea);
+            grLfbReadRegion(GR_BUFFER_BACKBUFFER, 0, 0, kArea, kArea, kArea * 2, colour_out[pass].data());
+            grLfbReadRegion(GR_BUFFER_AUXBUFFER, 0, 0, kArea, kArea, kArea * 2, depth_out[pass].data());
+        }
+        for (int i = 0; i < kArea * kArea; ++i) {
+            if (colour_out[0][i] != colour_out[1][i] || depth_out[0][i] != depth_out[1][i]) {
+                FAIL() << "case " << n << " pixel (" << i % kArea << ", " << i / kArea << "): specialised colour 0x"
+                       << std::hex << colour_out[0][i] << " depth 0x" << depth_out[0][i] << ", generic colour 0x"
+                       << colour_out[1][i] << " depth 0x" << depth_out[1][i] << std::dec << "; state: " << s.Text();
+            }
+        }
+    }
+    SetGeneric(false);
+    // Most engine-like cases must have run on a specialised routine.
+    EXPECT_GT(fast_cases, kCases / 3);
+}
+
+TEST_F(FastPath, EngineStatesPickSpecialisedRoutines)
+{
+    const uint16_t texel = 0xFFFF;
+    grTexMipMapMode(GR_TMU0, GR_MIPMAP_NEAREST_DITHER, FXFALSE);
+    GrTexInfo info{GR_LOD_1, GR_LOD_8, GR_ASPECT_1x1, GR_TEXFMT_RGB_565, nullptr};
+    std::vector<uint16_t> chain(grTexTextureMemRequired(GR_MIPMAPLEVELMASK_BOTH, &info) / 2, texel);
+    info.data = chain.data();
+    grTexDownloadMipMap(GR_TMU0, 0, GR_MIPMAPLEVELMASK_BOTH, &info);
+    grTexSource(GR_TMU0, 0, GR_MIPMAPLEVELMASK_BOTH, &info);
+    grTexFilterMode(GR_TMU0, GR_TEXTUREFILTER_BILINEAR, GR_TEXTUREFILTER_BILINEAR);
+    grTexClampMode(GR_TMU0, GR_TEXTURECLAMP_WRAP, GR_TEXTURECLAMP_WRAP);
+    grDepthBufferMode(GR_DEPTHBUFFER_WBUFFER);
+    grDepthBufferFunction(GR_CMP_LESS);
+    grDepthMask(FXTRUE);
+    grDitherMode(GR_DITHER_4x4);
+    grCullMode(GR_CULL_DISABLE);
+    grTexCombineFunction(GR_TMU0, GR_TEXTURECOMBINE_DECAL);
+    grAlphaBlendFunction(GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ONE, GR_BLEND_ZERO);
+    grAlphaTestFunction(GR_CMP_ALWAYS);
+    const GrColorCombineFnc_t methods[] = {GR_COLORCOMBINE_ITRGB, GR_COLORCOMBINE_DECAL_TEXTURE,
+                                           GR_COLORCOMBINE_TEXTURE_TIMES_ITRGB};
+    for (GrColorCombineFnc_t m : methods) {
+        guColorCombineFunction(m);
+        EXPECT_GE(GH_SpanPath(), 0) << "colour combine " << m;
+    }
+    // Translucent: iterated alpha with source-alpha blending.
+    guAlphaSource(GR_ALPHASOURCE_ITERATED_ALPHA);
+    grAlphaBlendFunction(GR_BLEND_SRC_ALPHA, GR_BLEND_ONE_MINUS_SRC_ALPHA, GR_BLEND_ONE, GR_BLEND_ZERO);
+    guColorCombineFunction(GR_COLORCOMBINE_DECAL_TEXTURE);
+    EXPECT_GE(GH_SpanPath(), 0) << "translucent";
+    SetGeneric(true);
+    EXPECT_EQ(GH_SpanPath(), -1);
+    SetGeneric(false);
+}
+
+} // namespace
