@@ -11,8 +11,9 @@
 #include <cstring>
 
 #include "device/bx_device.h"
+#include "device/bx_draw2d.h"
 #include "device/bx_fog.h"
-#include "device/bx_pending_ops.h"
+#include "device/bx_methods.h"
 #include "render/bx_dispatch.h"
 #include "render/bx_frame.h"
 #include "texture/bx_texmem.h"
@@ -38,16 +39,16 @@ void InstallOperations()
     BX_Device.flushRenderList = BX_FlushRenderList;
     BX_Device.setClipWindow = BX_SetClipWindow;
     BX_Device.setColour = BX_SetColour;
-    BX_Device.fillRect = BX_PendingFillRect;
-    BX_Device.drawBox = BX_PendingDrawBox;
-    BX_Device.drawLine = BX_PendingDrawLine;
-    BX_Device.drawVLine = BX_PendingDrawVLine;
-    BX_Device.drawHLine = BX_PendingDrawHLine;
-    BX_Device.drawText = BX_PendingDrawText;
+    BX_Device.fillRect = BX_FillRect;
+    BX_Device.drawBox = BX_DrawBox;
+    BX_Device.drawLine = BX_DrawLine;
+    BX_Device.drawVLine = BX_DrawVLine;
+    BX_Device.drawHLine = BX_DrawHLine;
+    BX_Device.drawText = BX_DrawText;
     BX_Device.makeColour = BX_MakeColour;
-    BX_Device.readRegion = BX_PendingReadRegion;
-    BX_Device.writeRegion = BX_PendingWriteRegion;
-    BX_Device.drawImage = BX_PendingDrawImage;
+    BX_Device.readRegion = BX_ReadRegion;
+    BX_Device.writeRegion = BX_WriteRegion;
+    BX_Device.drawImage = BX_DrawImage;
     BX_Device.clearScreen = BX_ClearScreen;
     BX_Device.setRenderBuffer = BX_SetRenderBuffer;
     BX_Device.swapBuffers = BX_SwapBuffers;
@@ -55,8 +56,8 @@ void InstallOperations()
     BX_Device.setTextureCount = BX_SetTextureCount;
     BX_Device.freeTextures = BX_FreeTextures;
     BX_Device.loadTexture = BX_LoadTexture;
-    BX_Device.drawSprite = BX_PendingDrawSprite;
-    BX_Device.drawScaledSprite = BX_PendingDrawScaledSprite;
+    BX_Device.drawSprite = BX_DrawSprite;
+    BX_Device.drawScaledSprite = BX_DrawScaledSprite;
     BX_Device.drawPolygons = BX_DrawPolygons;
 
     BX_Hooks.setFogColour = BX_SetFogColour;
@@ -115,7 +116,7 @@ void BX_StartDevice()
     BX_TextureMipLevels = -1;
     BX_RenderList.sortMode = BX_SORT_AVERAGE;
     BX_TextureMemory = BX_TextureMemorySize();
-    BX_PendingInitRenderMethods();
+    BX_InitRenderMethods();
     BX_AllocRenderListEntries();
 }
 
