@@ -2,8 +2,9 @@
 // from the environment and from GH_SetConfig, the presenter callback, buffer
 // copies for the host, the in-memory call trace and the misuse record.
 //
-// The configuration is read from the environment once, at the first call of
-// GL_Config(); GH_ResetConfig reads it again. The trace keeps at most
+// The configuration and GH_TRACE are read from the environment once, at the
+// first use; GH_ResetConfig reads them again (and turns tracing off unless
+// GH_TRACE asks for it). The trace keeps at most
 // GL_TRACE_LIMIT bytes; a file named by GH_TRACE receives every line too.
 #include "gl_host.h"
 
@@ -212,6 +213,11 @@ void GH_ResetConfig(void)
     HostState& h = Host();
     h.config = EnvConfig();
     h.config_read = true;
+    if (h.trace_file) std::fclose(h.trace_file);
+    h.trace_file = nullptr;
+    h.tracing = false;
+    h.trace_env_read = false;
+    ReadTraceEnvironment(h);
     GL_MarkDirty();
 }
 

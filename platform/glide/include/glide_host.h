@@ -67,7 +67,7 @@ typedef struct {
 
 GH_API void GH_GetConfig(GH_Config *config);
 GH_API void GH_SetConfig(const GH_Config *config);
-/* Back to the defaults and the environment. */
+/* Back to the defaults and the environment (GH_TRACE included). */
 GH_API void GH_ResetConfig(void);
 
 /* Call trace. GH_TRACE=1 in the environment turns it on from the start;
