@@ -6,9 +6,15 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 bool ModelReader::Open(const char* filename) {
     if (!filename) return false;
+    // Only regular files: a directory, pipe or device has no size to bound
+    // the reads by.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(filename), error) || error) return false;
     file = std::fopen(filename, "rb");
     if (!file) return false;
     long end = -1;

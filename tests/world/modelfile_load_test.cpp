@@ -25,6 +25,8 @@ int OpenFiles() {
 TEST_F(ModelFileTest, MissingFileAndWrongFirstChunkGiveNullAndCloseTheFile) {
     EXPECT_EQ(BX_LoadModel("no-such-file.bxo", 0), nullptr);
     EXPECT_EQ(BX_LoadModel(nullptr, 0), nullptr);
+    EXPECT_EQ(BX_LoadModel(dir.c_str(), 0), nullptr) << "a directory";
+    EXPECT_EQ(BX_LoadModel("/dev/zero", 0), nullptr) << "a device";
     std::vector<uint8_t> b = bxo::ModelFile{}.serialise();
     b[0] = 0x04; // 0x0304
     const std::string path = Save(b);
