@@ -14,10 +14,10 @@ namespace texus {
 
 namespace {
 
+// Rounds half up; channels are never negative, so this is round to nearest.
 int Channel(float v)
 {
-    const long r = std::lround(v);
-    return r < 0 ? 0 : r > 255 ? 255 : static_cast<int>(r);
+    return v <= 0.0f ? 0 : v >= 255.0f ? 255 : static_cast<int>(v + 0.5f);
 }
 
 unsigned Scale(int v, int max)
@@ -44,13 +44,15 @@ Yiq ToYiq(int r, int g, int b)
 constexpr double kIToRgb[3] = {0.956, -0.272, -1.106};
 constexpr double kQToRgb[3] = {0.621, -0.647, 1.703};
 
+// Index of the level nearest to v among count levels spread evenly from
+// levels[0] to levels[count - 1].
 int Nearest(const double* levels, int count, double v)
 {
-    int best = 0;
-    for (int k = 1; k < count; ++k)
-        if (std::fabs(levels[k] - v) < std::fabs(levels[best] - v))
-            best = k;
-    return best;
+    const double range = levels[count - 1] - levels[0];
+    if (range <= 0.0)
+        return 0;
+    const double k = (v - levels[0]) / range * (count - 1) + 0.5;
+    return k <= 0.0 ? 0 : k >= count - 1 ? count - 1 : static_cast<int>(k);
 }
 
 short Clamp9(double v)
