@@ -1,24 +1,33 @@
 // main.cpp: vishost's program: reads the command line, loads the plug-in,
-// lists its modules, starts the chosen module under the host's window, runs
-// the visualisation loop and stops the module, then reports what happened on
-// standard output, one "name: value" line per fact.
+// lists its modules, loads the song, prepares the outputs, starts the chosen
+// module under the host's window, runs the visualisation loop in the chosen
+// mode (window, headless or offline), stops the module, then reports what
+// happened on standard output, one "name: value" line per fact.
 //
-// Exit status: 0 after a normal run, 1 when the plug-in cannot be loaded or
-// its module cannot be started, 2 for a bad command line.
+// Exit status: 0 after a normal run, 1 when the plug-in, the song, the window
+// or an output cannot be used, 2 for a bad command line. A plug-in that ends
+// the process itself (its fatal error message box) sets the status it gives.
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "audio_file.h"
+#include "audio_output.h"
+#include "audio_source.h"
+#include "demo_song.h"
+#include "frame_capture.h"
+#include "frame_clock.h"
 #include "host_window.h"
+#include "offline_output.h"
 #include "options.h"
 #include "plugin_loader.h"
-#include "synthetic_source.h"
 #include "user_events.h"
 #include "vis_loop.h"
 #include "win32_host.h"
+#include "window_output.h"
 
 namespace {
 
-constexpr int kSampleRate = 44100;
 constexpr int kChannels = 2;
 constexpr int kDrainLimit = 10000;
 
@@ -27,10 +36,20 @@ const char* Text(const char* s) { return s ? s : "(null)"; }
 const char* EndName(LoopEnd end) {
     switch (end) {
         case LoopEnd::FrameLimit: return "frame limit";
+        case LoopEnd::SongEnded: return "end of song";
         case LoopEnd::QuitMessage: return "WM_QUIT";
         case LoopEnd::RenderStopped: return "Render";
+        case LoopEnd::HostStopped: return "host";
     }
     return "?";
+}
+
+const char* ModeName(HostMode mode) {
+    switch (mode) {
+        case HostMode::Window: return "window";
+        case HostMode::Offline: return "offline";
+        default: return "headless";
+    }
 }
 
 void ReportPluginWindow(HWND owner) {
@@ -54,85 +73,188 @@ void Drain() {
         if (msg.message != WM_QUIT) DispatchMessageA(&msg);
 }
 
-int Run(const HostOptions& options) {
-    if (options.framemetrics) {
-        Win32HostFrameMetrics m{options.border, options.caption, options.toolcaption};
-        Win32Host_SetFrameMetrics(&m);
-    }
-    std::string path = options.plugin.empty() ? DefaultPluginPath() : options.plugin;
-    LoadedPlugin plugin;
-    std::string error;
-    if (!LoadPlugin(path, plugin, error)) {
-        std::fprintf(stderr, "vishost: %s\n", error.c_str());
-        return 1;
-    }
-    std::printf("plugin: \"%s\" (%s)\n", Text(plugin.header->description), plugin.path.c_str());
-    std::printf("modules: %zu\n", plugin.modules.size());
-    for (std::size_t i = 0; i < plugin.modules.size(); ++i)
-        std::printf("module %zu: \"%s\"\n", i, Text(plugin.modules[i]->description));
-    if (options.list) {
-        UnloadPlugin(plugin);
-        return 0;
-    }
-    if (static_cast<std::size_t>(options.module) >= plugin.modules.size()) {
-        std::fprintf(stderr, "vishost: plug-in %s has no module %d\n", path.c_str(), options.module);
-        UnloadPlugin(plugin);
-        return 1;
-    }
-    HostWindow host;
-    if (!CreateHostWindow(host)) {
-        std::fprintf(stderr, "vishost: cannot create the host window\n");
-        UnloadPlugin(plugin);
-        return 1;
-    }
-    winampVisModule& module = *plugin.modules[static_cast<std::size_t>(options.module)];
-    module.hwndParent = host.hwnd;
-    module.hDllInstance = plugin.instance;
-    module.sRate = kSampleRate;
-    module.nCh = kChannels;
+int Fail(const std::string& error) {
+    std::fprintf(stderr, "vishost: %s\n", error.c_str());
+    return 1;
+}
 
-    if (options.config) {
-        module.Config(&module);
-        std::printf("config: called\n");
-        DestroyHostWindow(host);
-        UnloadPlugin(plugin);
-        return 0;
+// The song: the audio file named, or the demo song.
+bool LoadSong(const HostOptions& options, AudioClip& clip, std::string& error) {
+    if (options.audio.empty()) {
+        clip = MakeDemoSong();
+        std::printf("audio: demo song, %d Hz, %.2f s\n", clip.rate, clip.DurationUs() / 1e6);
+        return true;
     }
-    std::fflush(stdout);
-    int init = module.Init(&module);
-    if (init != 0) {
-        std::fprintf(stderr, "vishost: Init of module %d failed (%d)\n", options.module, init);
-        Drain();
-        DestroyHostWindow(host);
-        UnloadPlugin(plugin);
-        return 1;
-    }
-    std::printf("init: ok\n");
-    ReportPluginWindow(host.hwnd);
+    if (!ReadAudioFile(options.audio, clip, error)) return false;
+    std::printf("audio: %s, %d Hz, %.2f s\n", options.audio.c_str(), clip.rate, clip.DurationUs() / 1e6);
+    return true;
+}
 
-    SyntheticSource source;
-    UserEventPlayer events(options.events, host.hwnd);
-    LoopHooks hooks;
-    hooks.beforeframe = [&events](std::uint64_t frame) { events.Play(frame); };
+// Everything between Init and Quit that depends on the mode.
+struct RunPlan {
+    HostMode mode;
     LoopSettings settings;
-    settings.frames = options.frames;
-    settings.nodelay = options.nodelay;
+    std::unique_ptr<FrameClock> clock;
+};
+
+class Host {
+public:
+    Host(const HostOptions& options) : options_(options) {}
+    ~Host() {
+        DestroyHostWindow(window_);
+        UnloadPlugin(plugin_);
+    }
+    int Run();
+
+private:
+    bool PlanRun(std::string& error);
+    LoopResult Loop(winampVisModule& module, bool& outputfailed);
+
+    const HostOptions& options_;
+    LoadedPlugin plugin_;
+    HostWindow window_;
+    AudioClip clip_;
+    RunPlan plan_{};
+    OfflineOutput offline_;
+    std::unique_ptr<WindowOutput> display_;
+    AudioOutput* sound_ = nullptr;  // the clock in window mode
+    std::unique_ptr<FrameCapture> capture_;
+    std::string outputerror_;
+};
+
+bool Host::PlanRun(std::string& error) {
+    plan_.mode = options_.mode;
+    if (plan_.mode == HostMode::Auto) plan_.mode = WindowOutput::DisplayNamed() ? HostMode::Window : HostMode::Headless;
+    if (plan_.mode == HostMode::Window && !WindowOutput::DisplayNamed()) {
+        error = "--window needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set (use --headless or --output)";
+        return false;
+    }
+    const std::uint64_t durationUs =
+        options_.duration > 0 ? static_cast<std::uint64_t>(options_.duration * 1e6 + 0.5) : clip_.DurationUs();
+    plan_.settings.frames = options_.frames;
+    if (plan_.mode == HostMode::Offline) {
+        auto clock = std::make_unique<FixedRateClock>(options_.fps);
+        if (plan_.settings.frames == 0)
+            plan_.settings.frames = options_.output.empty() && options_.duration == 0 && !options_.stills.empty()
+                                        ? options_.stills.back().frame + 1
+                                        : clock->FramesFor(durationUs);
+        if (plan_.settings.frames == 0) plan_.settings.frames = 1;
+        plan_.clock = std::move(clock);
+        if (!offline_.Prepare(options_, error)) return false;
+        capture_ = std::make_unique<FrameCapture>();
+        return true;
+    }
+    if (options_.frames == 0) plan_.settings.endUs = durationUs;
+    if (plan_.mode == HostMode::Headless) {
+        plan_.clock = std::make_unique<WinampClock>(!options_.nodelay);
+        return true;
+    }
+    display_ = std::make_unique<WindowOutput>();
+    if (!display_->Open("vishost: " + std::string(Text(plugin_.header->description)), 640, 480, error)) return false;
+    auto sound = std::make_unique<AudioOutput>(clip_);
+    std::string why;
+    if (!sound->Open(why)) std::fprintf(stderr, "vishost: %s; the pictures follow the wall clock\n", why.c_str());
+    sound_ = sound.get();
+    plan_.clock = std::move(sound);
+    capture_ = std::make_unique<FrameCapture>();
+    return true;
+}
+
+LoopResult Host::Loop(winampVisModule& module, bool& outputfailed) {
+    AudioSource source(clip_);
+    UserEventPlayer events(options_.events, window_.hwnd);
+    LoopHooks hooks;
+    hooks.beforeframe = [&](std::uint64_t frame) {
+        events.Play(frame);
+        return display_ ? display_->Pump(FindOwnedWindow(window_.hwnd)) : true;
+    };
+    if (plan_.mode == HostMode::Offline) {
+        hooks.afterrender = [&](std::uint64_t frame) {
+            if (offline_.Frame(frame, *capture_, outputerror_)) return true;
+            outputfailed = true;
+            return false;
+        };
+    } else if (display_) {
+        hooks.afterrender = [&](std::uint64_t) {
+            display_->Show(*capture_);
+            return true;
+        };
+    }
+    if (sound_) sound_->Start();
     std::fflush(stdout);
-    LoopResult result = RunVisLoop(module, source, settings, hooks);
+    LoopResult result = RunVisLoop(module, source, *plan_.clock, plan_.settings, hooks);
     std::printf("frames: %llu\n", static_cast<unsigned long long>(result.frames));
     std::printf("messages: %llu\n", static_cast<unsigned long long>(result.messages));
     std::printf("ended: %s (%d)\n", EndName(result.end), result.code);
     std::printf("events: %zu played, %zu dropped\n", events.played(), events.dropped());
-    ReportPluginWindow(host.hwnd);
+    if (display_) std::printf("keys forwarded: %u\n", display_->keys());
+    return result;
+}
+
+int Host::Run() {
+    if (options_.framemetrics) {
+        Win32HostFrameMetrics m{options_.border, options_.caption, options_.toolcaption};
+        Win32Host_SetFrameMetrics(&m);
+    }
+    std::string path = options_.plugin.empty() ? DefaultPluginPath() : options_.plugin;
+    std::string error;
+    if (!LoadPlugin(path, plugin_, error)) return Fail(error);
+    std::printf("plugin: \"%s\" (%s)\n", Text(plugin_.header->description), plugin_.path.c_str());
+    std::printf("modules: %zu\n", plugin_.modules.size());
+    for (std::size_t i = 0; i < plugin_.modules.size(); ++i)
+        std::printf("module %zu: \"%s\"\n", i, Text(plugin_.modules[i]->description));
+    if (options_.list) return 0;
+    if (static_cast<std::size_t>(options_.module) >= plugin_.modules.size())
+        return Fail("plug-in " + path + " has no module " + std::to_string(options_.module));
+    if (!CreateHostWindow(window_)) return Fail("cannot create the host window");
+    winampVisModule& module = *plugin_.modules[static_cast<std::size_t>(options_.module)];
+    module.hwndParent = window_.hwnd;
+    module.hDllInstance = plugin_.instance;
+    module.nCh = kChannels;
+    if (options_.config) {
+        module.Config(&module);
+        std::printf("config: called\n");
+        return 0;
+    }
+    if (!LoadSong(options_, clip_, error)) return Fail(error);
+    module.sRate = clip_.rate;
+    if (!PlanRun(error)) return Fail(error);
+    std::printf("mode: %s\n", ModeName(plan_.mode));
+    std::fflush(stdout);
+
+    int init = module.Init(&module);
+    if (init != 0) {
+        Drain();
+        return Fail("Init of module " + std::to_string(options_.module) + " failed (" + std::to_string(init) + ")");
+    }
+    std::printf("init: ok\n");
+    ReportPluginWindow(window_.hwnd);
+    bool failed = false;
+    if (plan_.mode == HostMode::Offline && !offline_.Start(clip_, options_.fps, plan_.settings.frames, outputerror_))
+        failed = true;
+    LoopResult result{};
+    if (!failed) result = Loop(module, failed);
+    if (plan_.mode == HostMode::Offline) {
+        std::vector<std::string> warnings;
+        std::string finisherror;
+        if (!offline_.Finish(result.frames, warnings, finisherror) && !failed) {
+            failed = true;
+            outputerror_ = finisherror;
+        }
+        for (const std::string& w : warnings) std::fprintf(stderr, "vishost: %s\n", w.c_str());
+        if (!failed && offline_.HasStream())
+            std::printf("output: %s (%llu frames)\n", offline_.target().path.c_str(),
+                        static_cast<unsigned long long>(result.frames));
+    }
+    ReportPluginWindow(window_.hwnd);
     std::fflush(stdout);
 
     module.Quit(&module);
     std::printf("quit: called\n");
     Drain();
-    std::printf("host key releases: %u\n", host.keyreleases);
-    DestroyHostWindow(host);
-    UnloadPlugin(plugin);
-    return 0;
+    std::printf("host key releases: %u\n", window_.keyreleases);
+    std::fflush(stdout);
+    return failed ? Fail(outputerror_) : 0;
 }
 
 }  // namespace
@@ -146,5 +268,6 @@ int main(int argc, char** argv) {
         case ParseResult::Error: std::fprintf(stderr, "vishost: %s\n", error.c_str()); return 2;
         case ParseResult::Run: break;
     }
-    return Run(options);
+    Host host(options);
+    return host.Run();
 }

@@ -1,6 +1,7 @@
-// options.cpp: parses vishost's long options (--name VALUE or --name=VALUE)
-// into HostOptions. Numbers are checked whole; anything unknown or malformed
-// is an error with a one-line reason, never a guess.
+// options.cpp: parses vishost's command line (long options as --name VALUE or
+// --name=VALUE, "--" ending the options, one positional audio file) into
+// HostOptions. Numbers are checked whole; anything unknown, malformed or
+// contradictory is an error with a one-line reason, never a guess.
 #include "options.h"
 
 #include <algorithm>
@@ -63,6 +64,22 @@ bool SplitFrame(const std::string& text, std::uint64_t& frame, std::string& rest
     return true;
 }
 
+bool ParseSeconds(const std::string& text, double& out) {
+    errno = 0;
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || errno != 0 || *end != '\0' || !(v > 0.0) || v > 1e6) return false;
+    out = v;
+    return true;
+}
+
+bool EndsWithPng(const std::string& path) {
+    if (path.size() < 5) return false;
+    std::string ext = path.substr(path.size() - 4);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext == ".png" && path[path.size() - 5] != '/';
+}
+
 bool ParseMetrics(const std::string& text, HostOptions& o) {
     int* fields[] = {&o.border, &o.caption, &o.toolcaption};
     std::size_t start = 0;
@@ -81,32 +98,72 @@ bool ParseMetrics(const std::string& text, HostOptions& o) {
 }  // namespace
 
 const char* UsageText() {
-    return "Usage: vishost [options]\n"
-           "Loads a Winamp visualisation plug-in and drives it as Winamp does: Init, then\n"
-           "one Render per frame with the frame's spectrum and waveform, then Quit.\n"
+    return "Usage: vishost [options] [AUDIO-FILE]\n"
+           "Plays a song into a Winamp visualisation plug-in and shows or records its\n"
+           "pictures. The plug-in is driven as Winamp drives it: Init, then one Render\n"
+           "per frame with the spectrum and waveform of the playing position, then Quit.\n"
+           "Without an audio file the built-in demo song plays (16 s).\n"
            "\n"
+           "What to play:\n"
+           "  --audio FILE         song to play: WAV, FLAC, Ogg, MP3 (or give it as the\n"
+           "                       last argument)\n"
+           "  --duration SECONDS   play this long (default: the whole song)\n"
+           "  --frames N           stop after N frames (default: the whole song)\n"
+           "\n"
+           "Where the pictures go (default: a window when a display is present,\n"
+           "else --headless):\n"
+           "  --window             a window with sound; F11 or Alt+Enter toggles full\n"
+           "                       screen, other keys go to the plug-in (Escape stops it)\n"
+           "  --headless           no window and no sound: frames on Winamp's clock of\n"
+           "                       delayMs per frame\n"
+           "  --output PATH        render offline, as fast as possible, to PNG frames (a\n"
+           "                       folder, or a pattern like out/frame-%05d.png), a Y4M\n"
+           "                       stream (.y4m) or a video with sound through ffmpeg\n"
+           "                       (.mp4, .mkv, .webm, .mov, .m4v, .avi)\n"
+           "  --still FRAME:PNG    also write frame FRAME as a PNG picture (offline;\n"
+           "                       may be given more than once)\n"
+           "  --fps N              offline frame rate (default 60)\n"
+           "\n"
+           "The plug-in:\n"
            "  --plugin PATH        plug-in to load (default: vis_ondrel.so beside vishost)\n"
            "  --module N           module to run (default 0)\n"
-           "  --frames N           stop after N frames (default: run until the plug-in stops)\n"
-           "  --headless           no window on screen\n"
-           "  --no-delay           do not wait the module's delayMs between frames\n"
            "  --list               list the plug-in's modules and stop\n"
            "  --config             call the module's Config and stop\n"
+           "\n"
+           "Scripted input and testing:\n"
+           "  --no-delay           headless: do not wait the module's delayMs between frames\n"
            "  --key-at FRAME:KEY   press and release KEY in the plug-in's window before\n"
            "                       frame FRAME (KEY: esc, space, a letter, or a virtual-key\n"
            "                       number); may be given more than once\n"
            "  --move-at FRAME:X,Y  move the plug-in's window to X,Y before frame FRAME\n"
            "  --frame-metrics B,C,T  window frame: border, caption, tool-window caption\n"
+           "\n"
            "  --help               show this text\n"
            "  --version            show the version\n"
            "\n"
-           "Exit status: 0 when the run ended normally, 1 when the plug-in could not be\n"
-           "loaded or started, 2 for a bad command line.\n";
+           "Examples:\n"
+           "  vishost                                  the demo song in a window\n"
+           "  vishost song.flac                        a song in a window\n"
+           "  vishost --output out/demo.mp4 --duration 10 --still 300:out/still.png\n"
+           "\n"
+           "Exit status: 0 when the run ended normally, 1 when the plug-in, the song,\n"
+           "the window or an output could not be used (or the plug-in's exit code after\n"
+           "its own fatal message), 2 for a bad command line.\n";
 }
 
 ParseResult ParseOptions(int argc, char** argv, HostOptions& o, std::string& error) {
+    bool window = false, headless = false, optionsdone = false;
+    std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i], value;
+        if (optionsdone || arg.empty() || arg[0] != '-' || arg == "-") {
+            positional.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsdone = true;
+            continue;
+        }
         bool inlined = false;
         std::size_t eq = arg.find('=');
         if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
@@ -137,20 +194,22 @@ ParseResult ParseOptions(int argc, char** argv, HostOptions& o, std::string& err
         } else if (arg == "--version") {
             return ParseResult::Version;
         } else if (arg == "--headless") {
-            if (!flag(o.headless)) return ParseResult::Error;
+            if (!flag(headless)) return ParseResult::Error;
+        } else if (arg == "--window") {
+            if (!flag(window)) return ParseResult::Error;
         } else if (arg == "--no-delay") {
             if (!flag(o.nodelay)) return ParseResult::Error;
         } else if (arg == "--list") {
             if (!flag(o.list)) return ParseResult::Error;
         } else if (arg == "--config") {
             if (!flag(o.config)) return ParseResult::Error;
-        } else if (arg == "--plugin") {
+        } else if (arg == "--plugin" || arg == "--audio" || arg == "--output") {
             if (!take()) return ParseResult::Error;
             if (value.empty()) {
-                error = "--plugin needs a path";
+                error = arg + " needs a path";
                 return ParseResult::Error;
             }
-            o.plugin = value;
+            (arg == "--plugin" ? o.plugin : arg == "--audio" ? o.audio : o.output) = value;
         } else if (arg == "--module") {
             if (!take()) return ParseResult::Error;
             if (!ParseUnsigned(value, 1000000, n)) {
@@ -160,11 +219,32 @@ ParseResult ParseOptions(int argc, char** argv, HostOptions& o, std::string& err
             o.module = static_cast<int>(n);
         } else if (arg == "--frames") {
             if (!take()) return ParseResult::Error;
-            if (!ParseUnsigned(value, UINT64_MAX, n)) {
-                error = "--frames needs a frame count, not \"" + value + "\"";
+            if (!ParseUnsigned(value, UINT64_MAX, n) || n == 0) {
+                error = "--frames needs a frame count above 0, not \"" + value + "\"";
                 return ParseResult::Error;
             }
             o.frames = n;
+        } else if (arg == "--duration") {
+            if (!take()) return ParseResult::Error;
+            if (!ParseSeconds(value, o.duration)) {
+                error = "--duration needs seconds above 0 (such as 10 or 2.5), not \"" + value + "\"";
+                return ParseResult::Error;
+            }
+        } else if (arg == "--fps") {
+            if (!take()) return ParseResult::Error;
+            if (!ParseUnsigned(value, 1000, n) || n == 0) {
+                error = "--fps needs a frame rate from 1 to 1000, not \"" + value + "\"";
+                return ParseResult::Error;
+            }
+            o.fps = static_cast<unsigned>(n);
+        } else if (arg == "--still") {
+            if (!take()) return ParseResult::Error;
+            StillRequest still{0, ""};
+            if (!SplitFrame(value, still.frame, still.path) || !EndsWithPng(still.path)) {
+                error = "--still needs FRAME:PATH.png, not \"" + value + "\"";
+                return ParseResult::Error;
+            }
+            o.stills.push_back(still);
         } else if (arg == "--key-at") {
             if (!take()) return ParseResult::Error;
             UserEvent e{UserEvent::Key, 0, 0, 0, 0};
@@ -197,7 +277,25 @@ ParseResult ParseOptions(int argc, char** argv, HostOptions& o, std::string& err
             return ParseResult::Error;
         }
     }
+    if (positional.size() > 1 || (positional.size() == 1 && !o.audio.empty())) {
+        error = "one song at a time: \"" + positional.back() + "\" is one too many (see --help)";
+        return ParseResult::Error;
+    }
+    if (positional.size() == 1) o.audio = positional[0];
+    if (o.frames != 0 && o.duration != 0) {
+        error = "give --frames or --duration, not both";
+        return ParseResult::Error;
+    }
+    bool offline = !o.output.empty() || !o.stills.empty();
+    if (window && (headless || offline)) {
+        error = offline ? "--output and --still render offline; they cannot be combined with --window"
+                        : "--window and --headless cannot be combined";
+        return ParseResult::Error;
+    }
+    o.mode = window ? HostMode::Window : offline ? HostMode::Offline : headless ? HostMode::Headless : HostMode::Auto;
     std::stable_sort(o.events.begin(), o.events.end(),
                      [](const UserEvent& a, const UserEvent& b) { return a.frame < b.frame; });
+    std::stable_sort(o.stills.begin(), o.stills.end(),
+                     [](const StillRequest& a, const StillRequest& b) { return a.frame < b.frame; });
     return ParseResult::Run;
 }

@@ -15,12 +15,31 @@ struct UserEvent {
     int x, y;
 };
 
+// One picture to write: the frame `frame` (0-based) as a PNG file.
+struct StillRequest {
+    std::uint64_t frame;
+    std::string path;
+};
+
+// How the frames are made and shown.
+enum class HostMode {
+    Auto,      // a window when a display is named, else headless
+    Window,    // --window: on screen, with sound, following the sound card's clock
+    Headless,  // --headless: no window; Winamp's frame clock (frame x delayMs)
+    Offline,   // --output / --still: at a fixed frame rate, as fast as possible
+};
+
 struct HostOptions {
     std::string plugin;          // plug-in path; empty: vis_ondrel.so beside vishost
     int module = 0;              // module index to run
-    std::uint64_t frames = 0;    // frames to render; 0: until the plug-in stops
-    bool headless = false;       // no window on screen (the only output so far)
-    bool nodelay = false;        // do not wait delayMs between frames
+    std::string audio;           // audio file; empty: the built-in demo song
+    std::uint64_t frames = 0;    // frames to render; 0: as long as the song (or the plug-in) lasts
+    double duration = 0;         // seconds to play; 0: as long as the song
+    unsigned fps = 60;           // offline frame rate
+    std::string output;          // offline output path (PNG frames, .y4m or a video file)
+    std::vector<StillRequest> stills;
+    HostMode mode = HostMode::Auto;
+    bool nodelay = false;        // headless: do not wait delayMs between frames
     bool list = false;           // list the modules and stop
     bool config = false;         // call the module's Config instead of running it
     bool framemetrics = false;   // frame metrics given

@@ -16,7 +16,7 @@ int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 }  // namespace
 
-LoopResult RunVisLoop(winampVisModule& module, VisSource& source, const LoopSettings& settings,
+LoopResult RunVisLoop(winampVisModule& module, VisSource& source, FrameClock& clock, const LoopSettings& settings,
                       const LoopHooks& hooks) {
     LoopResult result;
     std::uint64_t announced = UINT64_MAX, inarow = 0;
@@ -27,7 +27,10 @@ LoopResult RunVisLoop(winampVisModule& module, VisSource& source, const LoopSett
         }
         if (announced != result.frames) {
             announced = result.frames;
-            if (hooks.beforeframe) hooks.beforeframe(result.frames);
+            if (hooks.beforeframe && !hooks.beforeframe(result.frames)) {
+                result.end = LoopEnd::HostStopped;
+                return result;
+            }
         }
         MSG msg;
         if (inarow < kMessagesPerFrame && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -44,7 +47,12 @@ LoopResult RunVisLoop(winampVisModule& module, VisSource& source, const LoopSett
         }
         inarow = 0;
         int delay = Clamp(module.delayMs, 0, 1000);
-        source.Fill(result.frames * static_cast<std::uint64_t>(delay), module.latencyMs, Clamp(module.spectrumNch, 0, 2),
+        std::uint64_t position = clock.PositionUs(result.frames, delay);
+        if (settings.endUs != 0 && position >= settings.endUs) {
+            result.end = LoopEnd::SongEnded;
+            return result;
+        }
+        source.Fill(position, module.latencyMs, Clamp(module.spectrumNch, 0, 2),
                     Clamp(module.waveformNch, 0, 2), module.spectrumData, module.waveformData);
         int r = module.Render(&module);
         ++result.frames;
@@ -53,7 +61,10 @@ LoopResult RunVisLoop(winampVisModule& module, VisSource& source, const LoopSett
             result.code = r;
             return result;
         }
-        if (hooks.afterrender) hooks.afterrender(result.frames - 1);
-        if (!settings.nodelay) Sleep(static_cast<DWORD>(delay));
+        if (hooks.afterrender && !hooks.afterrender(result.frames - 1)) {
+            result.end = LoopEnd::HostStopped;
+            return result;
+        }
+        clock.Wait(delay);
     }
 }

@@ -1,0 +1,81 @@
+// audio_output.cpp: SDL's audio queue fed half a second ahead; the playing
+// position is what has left the queue minus the device's own buffer.
+#include "audio_output.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int kAheadMs = 500;
+constexpr int kDeviceFrames = 1024;
+
+}  // namespace
+
+AudioOutput::~AudioOutput() {
+    if (device_ != 0) {
+        SDL_CloseAudioDevice(device_);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+bool AudioOutput::Open(std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = std::string("no sound (") + SDL_GetError() + ")";
+        return false;
+    }
+    SDL_AudioSpec want{}, have{};
+    want.freq = clip_.rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = kDeviceFrames;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device_ == 0) {
+        error = std::string("no sound (") + SDL_GetError() + ")";
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    devicebuffer_ = static_cast<int>(static_cast<std::int64_t>(have.samples) * clip_.rate / (have.freq > 0 ? have.freq : clip_.rate));
+    TopUp();
+    return true;
+}
+
+void AudioOutput::Start() {
+    startticks_ = SDL_GetTicks64();
+    if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
+}
+
+void AudioOutput::TopUp() {
+    if (device_ == 0) return;
+    std::int64_t waiting = SDL_GetQueuedAudioSize(device_) / 4;
+    std::int64_t want = static_cast<std::int64_t>(clip_.rate) * kAheadMs / 1000;
+    if (waiting >= want) return;
+    std::int64_t n = want - waiting;
+    std::vector<std::int16_t> block(static_cast<std::size_t>(n) * 2, 0);
+    for (std::int64_t i = 0; i < n; ++i) {
+        block[static_cast<std::size_t>(i) * 2] = clip_.At(queued_ + i, 0);
+        block[static_cast<std::size_t>(i) * 2 + 1] = clip_.At(queued_ + i, 1);
+    }
+    if (SDL_QueueAudio(device_, block.data(), static_cast<Uint32>(block.size() * 2)) == 0) queued_ += n;
+}
+
+std::uint64_t AudioOutput::PositionUs(std::uint64_t, int) {
+    std::uint64_t us;
+    if (device_ != 0) {
+        TopUp();
+        std::int64_t played = queued_ - SDL_GetQueuedAudioSize(device_) / 4 - devicebuffer_;
+        us = played > 0 ? static_cast<std::uint64_t>(played) * 1000000u / static_cast<std::uint64_t>(clip_.rate) : 0;
+    } else {
+        us = (SDL_GetTicks64() - startticks_) * 1000u;
+    }
+    lastus_ = std::max(lastus_, us);
+    return lastus_;
+}
+
+void AudioOutput::Wait(int delayMs) {
+    TopUp();
+    SDL_Delay(static_cast<Uint32>(delayMs));
+    TopUp();
+}

@@ -1,0 +1,41 @@
+// audio_output.h: the song played on the sound card (SDL2 audio) and the
+// clock the window's frames follow: the position the card is playing. Without
+// a sound device the clock is the wall clock since Start, so the pictures
+// still run at the song's pace.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "audio_clip.h"
+#include "frame_clock.h"
+
+class AudioOutput : public FrameClock {
+public:
+    explicit AudioOutput(const AudioClip& clip) : clip_(clip) {}
+    ~AudioOutput() override;
+    AudioOutput(const AudioOutput&) = delete;
+    AudioOutput& operator=(const AudioOutput&) = delete;
+
+    // Opens the sound device, paused. False with a one-line reason; the clock
+    // then runs on the wall clock.
+    bool Open(std::string& error);
+
+    // Starts the sound (and the clock).
+    void Start();
+
+    std::uint64_t PositionUs(std::uint64_t frame, int delayMs) override;
+    void Wait(int delayMs) override;  // sleeps delayMs, keeping the sound fed
+
+    bool playing() const { return device_ != 0; }
+
+private:
+    void TopUp();
+
+    const AudioClip& clip_;
+    std::uint32_t device_ = 0;
+    int devicebuffer_ = 0;       // sample frames the device holds beyond the queue
+    std::int64_t queued_ = 0;    // sample frames queued so far (silence past the clip's end)
+    std::uint64_t startticks_ = 0;
+    std::uint64_t lastus_ = 0;   // the clock never goes back
+};

@@ -1,0 +1,52 @@
+// frame_capture.cpp: the presenter callback and the 5-6-5 to RGB conversion.
+// The callback copies at once: the board's pixels stay valid only until its
+// next drawing call. Screens larger than 4096 x 4096 are cut to that size.
+#include "frame_capture.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "glide_host.h"
+
+namespace {
+
+constexpr int kMaxSide = 4096;
+
+}  // namespace
+
+FrameCapture::FrameCapture() : pixels_(static_cast<std::size_t>(width_) * height_, 0) {
+    GH_SetPresenter(&FrameCapture::Present, this);
+}
+
+FrameCapture::~FrameCapture() { GH_SetPresenter(nullptr, nullptr); }
+
+void FrameCapture::Present(void* user, const std::uint16_t* pixels, int width, int height, int stride) {
+    auto* self = static_cast<FrameCapture*>(user);
+    if (pixels == nullptr || width <= 0 || height <= 0 || stride < width) return;
+    width = std::min(width, kMaxSide);
+    height = std::min(height, kMaxSide);
+    self->width_ = width;
+    self->height_ = height;
+    self->pixels_.resize(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&self->pixels_[static_cast<std::size_t>(y) * width],
+                    pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride), sizeof(std::uint16_t) * width);
+    ++self->swaps_;
+}
+
+void FrameCapture::ToRgb(int width, int height, RgbFrame& out) const {
+    out.width = width;
+    out.height = height;
+    out.rgb.assign(static_cast<std::size_t>(width) * height * 3, 0);
+    const int w = std::min(width, width_), h = std::min(height, height_);
+    for (int y = 0; y < h; ++y) {
+        const std::uint16_t* src = &pixels_[static_cast<std::size_t>(y) * width_];
+        std::uint8_t* dst = &out.rgb[static_cast<std::size_t>(y) * width * 3];
+        for (int x = 0; x < w; ++x) {
+            unsigned p = src[x], r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+            dst[3 * x] = static_cast<std::uint8_t>(r << 3 | r >> 2);
+            dst[3 * x + 1] = static_cast<std::uint8_t>(g << 2 | g >> 4);
+            dst[3 * x + 2] = static_cast<std::uint8_t>(b << 3 | b >> 2);
+        }
+    }
+}

@@ -1,0 +1,38 @@
+// frame_capture.h: keeps the picture the card shows. It installs itself as
+// the software board's presenter (glide_host.h), so every grBufferSwap copies
+// the new front buffer here; the outputs read the latest picture from it.
+// Before the first swap the picture is black, 640 x 480.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// An 8-bit RGB picture, rows top to bottom, 3 bytes per pixel.
+struct RgbFrame {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+};
+
+class FrameCapture {
+public:
+    FrameCapture();   // installs the presenter
+    ~FrameCapture();  // removes it
+    FrameCapture(const FrameCapture&) = delete;
+    FrameCapture& operator=(const FrameCapture&) = delete;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::vector<std::uint16_t>& pixels565() const { return pixels_; }  // width x height, packed rows
+    std::uint64_t swaps() const { return swaps_; }
+
+    // The picture as RGB at width x height: cropped or padded with black when
+    // the card's screen has another size; 5-6-5 widened by bit replication.
+    void ToRgb(int width, int height, RgbFrame& out) const;
+
+private:
+    static void Present(void* user, const std::uint16_t* pixels, int width, int height, int stride);
+
+    int width_ = 640, height_ = 480;
+    std::vector<std::uint16_t> pixels_;
+    std::uint64_t swaps_ = 0;
+};

@@ -1,0 +1,15 @@
+// frame_writer.h: where offline frames go. A writer receives every rendered
+// frame in order (all of one size) and is finished once; after a failed call
+// the run stops and the writer is not used again.
+#pragma once
+
+#include <string>
+
+#include "frame_capture.h"
+
+class FrameWriter {
+public:
+    virtual ~FrameWriter() = default;
+    virtual bool Write(const RgbFrame& frame, std::string& error) = 0;
+    virtual bool Finish(std::string& error) = 0;
+};

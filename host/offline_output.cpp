@@ -1,0 +1,68 @@
+// offline_output.cpp: drives the offline writers (see offline_output.h). All
+// frames of a run have the size of the first one; the card's picture is cut or
+// padded to it if the plug-in changes its screen size.
+#include "offline_output.h"
+
+#include <cstdio>
+
+#include "frame_clock.h"
+#include "png_writer.h"
+#include "video_writer.h"
+#include "y4m_writer.h"
+
+bool OfflineOutput::Prepare(const HostOptions& options, std::string& error) {
+    if (!options.output.empty()) {
+        if (!ClassifyOutput(options.output, target_, error)) return false;
+        std::string probe = target_.kind == OutputKind::PngFrames ? FramePath(target_.path, 0) : target_.path;
+        if (!PrepareOutputFile(probe, error)) return false;
+        if (target_.kind == OutputKind::Video && FindFfmpeg().empty()) {
+            error = "ffmpeg is not installed, so " + target_.path + " cannot be made; write a .y4m stream instead";
+            return false;
+        }
+    }
+    for (const StillRequest& still : options.stills)
+        if (!PrepareOutputFile(still.path, error)) return false;
+    stills_ = options.stills;
+    return true;
+}
+
+bool OfflineOutput::Start(const AudioClip& clip, unsigned fps, std::uint64_t frames, std::string& error) {
+    if (HasStream()) {
+        switch (target_.kind) {
+            case OutputKind::PngFrames: writer_ = MakePngSequenceWriter(target_.path); break;
+            case OutputKind::Y4m: writer_ = MakeY4mFileWriter(target_.path, fps, error); break;
+            case OutputKind::Video:
+                writer_ = MakeVideoWriter(target_.path, fps, clip, FixedRateClock(fps).PositionUs(frames, 0), error);
+                break;
+        }
+        if (!writer_) return false;
+    }
+    progress_ = std::make_unique<Progress>(frames, stderr);
+    return true;
+}
+
+bool OfflineOutput::Frame(std::uint64_t frame, const FrameCapture& capture, std::string& error) {
+    if (width_ == 0) {
+        width_ = capture.width();
+        height_ = capture.height();
+    }
+    bool still = nextstill_ < stills_.size() && stills_[nextstill_].frame == frame;
+    if (writer_ || still) capture.ToRgb(width_, height_, rgb_);
+    if (writer_ && !writer_->Write(rgb_, error)) return false;
+    for (; nextstill_ < stills_.size() && stills_[nextstill_].frame <= frame; ++nextstill_)
+        if (stills_[nextstill_].frame == frame && !WritePng(stills_[nextstill_].path, rgb_, error)) return false;
+    progress_->Update(frame + 1);
+    return true;
+}
+
+bool OfflineOutput::Finish(std::uint64_t frames, std::vector<std::string>& warnings, std::string& error) {
+    if (progress_) progress_->Finish(frames);
+    for (; nextstill_ < stills_.size(); ++nextstill_)
+        warnings.push_back("still " + stills_[nextstill_].path + " not written: the run ended after " +
+                           std::to_string(frames) + " frames, before frame " +
+                           std::to_string(stills_[nextstill_].frame));
+    if (!writer_) return true;
+    bool ok = writer_->Finish(error);
+    writer_.reset();
+    return ok;
+}

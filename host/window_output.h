@@ -1,0 +1,49 @@
+// window_output.h: the host's window on the user's screen (SDL2): the card's
+// screen scaled to the window with its aspect ratio kept, F11 or Alt+Enter
+// toggling full screen, and the keyboard forwarded to the plug-in's window as
+// WM_KEYDOWN / WM_KEYUP (so Escape closes the plug-in as in Winamp). Closing
+// the window asks the host to stop.
+#pragma once
+
+#include <string>
+
+#include <windows.h>
+
+#include "frame_capture.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+class WindowOutput {
+public:
+    WindowOutput() = default;
+    ~WindowOutput();
+    WindowOutput(const WindowOutput&) = delete;
+    WindowOutput& operator=(const WindowOutput&) = delete;
+
+    // True when a display is named by DISPLAY or WAYLAND_DISPLAY.
+    static bool DisplayNamed();
+
+    // Opens the window. False with a one-line reason.
+    bool Open(const std::string& title, int width, int height, std::string& error);
+
+    // Handles the pending window events; key events go to `target` (if it is
+    // a window). False once the user has closed the window.
+    bool Pump(HWND target);
+
+    // Shows the card's latest picture.
+    void Show(const FrameCapture& capture);
+
+    unsigned keys() const { return keys_; }  // key events forwarded
+
+private:
+    void ToggleFullscreen();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int texturewidth_ = 0, textureheight_ = 0;
+    bool closed_ = false;
+    unsigned keys_ = 0;
+};
