@@ -178,6 +178,16 @@ TEST(BxoModelFile, OnlyGivenMaterialFieldsAreWritten) {
                                           BX_CHUNK_MATSTORE}));
 }
 
+TEST(BxoModelFile, TextureAndShadeTableNamesAreListedOnce) {
+    bxo::ModelFile f;
+    EXPECT_EQ(f.texture("a.pcx"), 0);
+    EXPECT_EQ(f.texture("b.pcx"), 1);
+    EXPECT_EQ(f.texture("a.pcx"), 0);
+    EXPECT_EQ(f.shadeTable("s.shd"), 0);
+    EXPECT_EQ(f.textures, (std::vector<std::string>{"a.pcx", "b.pcx"}));
+    EXPECT_EQ(f.shadetables.size(), 1u);
+}
+
 TEST(BxoModelFile, SaveWritesTheBytesAndReportsUnwritablePaths) {
     const std::string dir = std::string(BX_TEST_TMP);
     std::string mk = "mkdir -p '" + dir + "'";

@@ -173,6 +173,21 @@ uint16_t ModelFile::material(const std::string& materialName, int32_t method) {
     return static_cast<uint16_t>(materials.size() - 1);
 }
 
+static size_t NameIndex(std::vector<std::string>& names, const std::string& name) {
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return i;
+    names.push_back(name);
+    return names.size() - 1;
+}
+
+int32_t ModelFile::texture(const std::string& fileName) {
+    return static_cast<int32_t>(NameIndex(textures, fileName));
+}
+
+uint8_t ModelFile::shadeTable(const std::string& fileName) {
+    return static_cast<uint8_t>(NameIndex(shadetables, fileName));
+}
+
 // ---- records ----
 
 void WriteVertex(ChunkWriter& w, const Vertex& v) {

@@ -195,6 +195,10 @@ struct ModelFile {
     Segment& segment(const std::string& segmentName); // appends one
     // Appends a material with a name and render method; returns its number.
     uint16_t material(const std::string& materialName, int32_t method);
+    // Position of a file name in the texture (shade-table) list, appended
+    // when it is not there yet: the value for Material::texture (shadetable).
+    int32_t texture(const std::string& fileName);
+    uint8_t shadeTable(const std::string& fileName);
 
     std::vector<uint8_t> serialise() const;
     // Writes the file; false with a message in *error when it cannot.
