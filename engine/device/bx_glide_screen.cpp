@@ -55,8 +55,8 @@ void BX_SetClipWindow(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::in
     BX_Target2D.clipY1 = y1;
     BX_Target2D.clipX2 = x2;
     BX_Target2D.clipY2 = y2;
-    grClipWindow(static_cast<FxU32>(x1), static_cast<FxU32>(y1), static_cast<FxU32>(x2 + 1),
-                 static_cast<FxU32>(y2 + 1));
+    grClipWindow(static_cast<FxU32>(x1), static_cast<FxU32>(y1), static_cast<FxU32>(x2) + 1u,
+                 static_cast<FxU32>(y2) + 1u);
 }
 
 void BX_SetColour(ColourWord colour)

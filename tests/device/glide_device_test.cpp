@@ -14,8 +14,13 @@
 #include <vector>
 
 #include "device/bx_device.h"
+#include "device/bx_draw2d.h"
 #include "device/bx_fog.h"
+#include "render/bx_context.h"
+#include "render/bx_dispatch.h"
 #include "render/bx_frame.h"
+#include "texture/bx_texmem.h"
+#include "texture/bx_texture.h"
 #include "world/bx_light.h"
 #include "world/bx_modelfile.h"
 
@@ -86,24 +91,56 @@ TEST_F(GlideDevice, StartUpFillsTableHooksAndSettings)
     EXPECT_EQ(BX_VideoModes[0].bits, 16);
     EXPECT_EQ(BX_VideoModes[1].number, -1) << "detection lists exactly one mode";
 
-    EXPECT_EQ(BX_Device.setVideoMode, &BX_SetVideoMode);
-    EXPECT_EQ(BX_Device.beginScreen, &BX_BeginScreen);
-    EXPECT_EQ(BX_Device.endScreen, &BX_EndScreen);
-    EXPECT_EQ(BX_Device.flushRenderList, &BX_FlushRenderList);
-    EXPECT_EQ(BX_Device.setClipWindow, &BX_SetClipWindow);
-    EXPECT_EQ(BX_Device.setColour, &BX_SetColour);
-    EXPECT_EQ(BX_Device.makeColour, &BX_MakeColour);
-    EXPECT_EQ(BX_Device.clearScreen, &BX_ClearScreen);
-    EXPECT_EQ(BX_Device.setRenderBuffer, &BX_SetRenderBuffer);
-    EXPECT_EQ(BX_Device.swapBuffers, &BX_SwapBuffers);
-    EXPECT_EQ(BX_Hooks.setFogColour, &BX_SetFogColour);
-    EXPECT_EQ(BX_Hooks.setFogMode, &BX_SetFogMode);
-    EXPECT_EQ(BX_Hooks.setFogRange, &BX_SetFogRange);
-    const auto* hooks = reinterpret_cast<void* const*>(&BX_Hooks);
-    for (int i = 0; i < 7; ++i) {
-        EXPECT_NE(hooks[i], nullptr) << "hook " << i << " installed";
+    // Every slot and hook holds the operation of its name, in slot order.
+    struct Installed {
+        const char* name;
+        const void* slot;
+        const void* operation;
+    };
+    const auto address = [](auto function) { return reinterpret_cast<const void*>(function); };
+    const Installed installed[] = {
+        {"setVideoMode", address(BX_Device.setVideoMode), address(&BX_SetVideoMode)},
+        {"beginScreen", address(BX_Device.beginScreen), address(&BX_BeginScreen)},
+        {"endScreen", address(BX_Device.endScreen), address(&BX_EndScreen)},
+        {"flushRenderList", address(BX_Device.flushRenderList), address(&BX_FlushRenderList)},
+        {"setClipWindow", address(BX_Device.setClipWindow), address(&BX_SetClipWindow)},
+        {"setColour", address(BX_Device.setColour), address(&BX_SetColour)},
+        {"fillRect", address(BX_Device.fillRect), address(&BX_FillRect)},
+        {"drawBox", address(BX_Device.drawBox), address(&BX_DrawBox)},
+        {"drawLine", address(BX_Device.drawLine), address(&BX_DrawLine)},
+        {"drawVLine", address(BX_Device.drawVLine), address(&BX_DrawVLine)},
+        {"drawHLine", address(BX_Device.drawHLine), address(&BX_DrawHLine)},
+        {"drawText", address(BX_Device.drawText), address(&BX_DrawText)},
+        {"makeColour", address(BX_Device.makeColour), address(&BX_MakeColour)},
+        {"readRegion", address(BX_Device.readRegion), address(&BX_ReadRegion)},
+        {"writeRegion", address(BX_Device.writeRegion), address(&BX_WriteRegion)},
+        {"drawImage", address(BX_Device.drawImage), address(&BX_DrawImage)},
+        {"clearScreen", address(BX_Device.clearScreen), address(&BX_ClearScreen)},
+        {"setRenderBuffer", address(BX_Device.setRenderBuffer), address(&BX_SetRenderBuffer)},
+        {"swapBuffers", address(BX_Device.swapBuffers), address(&BX_SwapBuffers)},
+        {"addTexture", address(BX_Device.addTexture), address(&BX_AddTexture)},
+        {"setTextureCount", address(BX_Device.setTextureCount), address(&BX_SetTextureCount)},
+        {"freeTextures", address(BX_Device.freeTextures), address(&BX_FreeTextures)},
+        {"loadTexture", address(BX_Device.loadTexture), address(&BX_LoadTexture)},
+        {"drawSprite", address(BX_Device.drawSprite), address(&BX_DrawSprite)},
+        {"drawScaledSprite", address(BX_Device.drawScaledSprite), address(&BX_DrawScaledSprite)},
+        {"drawPolygons", address(BX_Device.drawPolygons), address(&BX_DrawPolygons)},
+        {"hook setFogColour", address(BX_Hooks.setFogColour), address(&BX_SetFogColour)},
+        {"hook setFogMode", address(BX_Hooks.setFogMode), address(&BX_SetFogMode)},
+        {"hook setFogRange", address(BX_Hooks.setFogRange), address(&BX_SetFogRange)},
+        {"hook textureMemorySize", address(BX_Hooks.textureMemorySize), address(&BX_TextureMemorySize)},
+        {"hook evictTexture", address(BX_Hooks.evictTexture), address(&BX_EvictTexture)},
+        {"hook downloadTexture", address(BX_Hooks.downloadTexture), address(&BX_DownloadTexture)},
+        {"hook bindTexture", address(BX_Hooks.bindTexture), address(&BX_BindTexture)},
+    };
+    static_assert(sizeof(installed) / sizeof(installed[0]) == 26 + 7);
+    for (const Installed& entry : installed) {
+        EXPECT_EQ(entry.slot, entry.operation) << entry.name;
     }
 
+    EXPECT_NE(BX_MethodTable[1].state, nullptr) << "the render methods are registered";
+    EXPECT_EQ(BX_TextureMipLevels, -1);
+    EXPECT_EQ(BX_TextureMemory, BX_TextureMemorySize());
     EXPECT_EQ(BX_FloatTexCoords, 1);
     EXPECT_EQ(BX_UnitShade, 1);
     EXPECT_EQ(BX_RenderList.sortMode, BX_SORT_AVERAGE);
@@ -389,6 +426,13 @@ TEST_F(GlideDevice, FogHooks)
             EXPECT_GE(BX_FogTable[i], BX_FogTable[i - 1]) << "entry " << i;
         }
     }
+}
+
+TEST_F(GlideDevice, ShutdownReleasesTheBoard)
+{
+    Open();
+    BX_ShutdownDevice();
+    EXPECT_EQ(Trace(), "grGlideShutdown()\n");
 }
 
 // Failure paths that end the process, each in a fresh process.
