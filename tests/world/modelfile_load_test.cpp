@@ -563,3 +563,56 @@ TEST_F(ModelFileTest, CamerasTakeTheImageAndKeysAndAreLinked) {
 }
 
 } // namespace
+
+namespace {
+
+// An 8 x 4 8-bit BMP (bottom-up rows, 256-entry palette).
+std::vector<uint8_t> SmallBmp() {
+    bxo::ChunkWriter w; // little-endian byte writer
+    const int32_t width = 8, height = 4, palette = 256 * 4, offset = 14 + 40 + palette;
+    w.raw("BM", 2);
+    w.i32(offset + width * height);
+    w.i32(0);
+    w.i32(offset);
+    w.i32(40);
+    w.i32(width);
+    w.i32(height);
+    w.u16(1);
+    w.u16(8);
+    w.i32(0);
+    w.i32(width * height);
+    w.i32(2835);
+    w.i32(2835);
+    w.i32(256);
+    w.i32(0);
+    for (int i = 0; i < 256; i++) {
+        w.u8(static_cast<uint8_t>(i));
+        w.u8(static_cast<uint8_t>(255 - i));
+        w.u8(128);
+        w.u8(0);
+    }
+    for (int i = 0; i < width * height; i++) w.u8(static_cast<uint8_t>(i + 1));
+    return w.bytes();
+}
+
+TEST_F(ModelFileTest, TheEngineTextureLoaderGivesTheSlotScalesForTexCoords) {
+    BX_Device.loadTexture = BX_LoadTexture;
+    BX_FloatTexCoords = 1;
+    Save(SmallBmp(), "wide.bmp");
+    bxo::ModelFile f = OneTexturedTriangle("wide.bmp");
+    f.textures.push_back("missing.bmp");
+    Model* m = Load(f);
+    ASSERT_NE(m, nullptr);
+    const int32_t slot = BX_ModelLoad.texturemap[0];
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(+(BX_Textures[slot].width), 8);
+    EXPECT_EQ(+(BX_Textures[slot].height), 4);
+    EXPECT_GE(BX_ModelLoad.texturemap[1], 0) << "a missing file still names a slot";
+    const TexCoordBlock& t = m->segments[0].polygons[0].texcoords;
+    EXPECT_FLOAT_EQ(+(t.value[BX_TC_S + 0]), 0.5f * 255.0f * BX_Textures[slot].sscale);
+    EXPECT_FLOAT_EQ(+(t.value[BX_TC_T + 1]), 0.75f * 255.0f * BX_Textures[slot].tscale);
+    EXPECT_FLOAT_EQ(BX_Textures[slot].tscale, 0.5f);
+    BX_DeleteModel(m);
+}
+
+} // namespace
