@@ -85,7 +85,7 @@ extern std::int32_t BX_TextureFormat;
 extern std::int32_t BX_TextureMipLevels;
 
 // When non-zero, the palette of every image file BX_LoadTexture reads becomes
-// the current palette. BX_InitRenderList sets it. Default 0.
+// the current palette. Default 1 (BX_InitRenderList sets it too).
 extern std::int32_t BX_UseImagePalette;
 
 // The palette every 8-bit image is converted with. Zero at process start;
