@@ -19,25 +19,29 @@
 #include <cstdint>
 #include <cstring>
 
-inline uint32_t GL_FloatBits(float f)
+// The stage functions below are the body of every span routine; they must be
+// inlined so that constant state words fold them away.
+#define GL_INLINE inline __attribute__((always_inline))
+
+GL_INLINE uint32_t GL_FloatBits(float f)
 {
     uint32_t u;
     std::memcpy(&u, &f, sizeof u);
     return u;
 }
 
-inline int32_t GL_Clamp(int32_t v, int32_t lo, int32_t hi)
+GL_INLINE int32_t GL_Clamp(int32_t v, int32_t lo, int32_t hi)
 {
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
-inline int32_t GL_Clamp64(int64_t v, int32_t lo, int32_t hi)
+GL_INLINE int32_t GL_Clamp64(int64_t v, int32_t lo, int32_t hi)
 {
     return v < lo ? lo : (v > hi ? hi : int32_t(v));
 }
 
 // The 16-bit w-buffer value of a pixel with this oow (any float, NaN included).
-inline uint32_t GL_WDepth(float oow)
+GL_INLINE uint32_t GL_WDepth(float oow)
 {
     const uint32_t bits = GL_FloatBits(oow);
     if (bits >= 0x3F800000u) return 0;        // oow >= 1, negative, infinite or NaN: nearest
@@ -48,7 +52,7 @@ inline uint32_t GL_WDepth(float oow)
     return w < 0xFFFFu ? w + 1 : 0xFFFFu;
 }
 
-inline bool GL_Compare(uint32_t function, int32_t incoming, int32_t stored)
+GL_INLINE bool GL_Compare(uint32_t function, int32_t incoming, int32_t stored)
 {
     switch (function) {
     case GR_CMP_NEVER: return false;
@@ -64,7 +68,7 @@ inline bool GL_Compare(uint32_t function, int32_t incoming, int32_t stored)
 
 // A combine factor 0..255 from its GR_COMBINE_FACTOR_* code; codes 8 and up
 // are "one minus" the factor of the code minus 8.
-inline int32_t GL_CombineFactor(uint32_t code, int32_t local, int32_t other_alpha, int32_t local_alpha,
+GL_INLINE int32_t GL_CombineFactor(uint32_t code, int32_t local, int32_t other_alpha, int32_t local_alpha,
                                 int32_t texture_alpha, int32_t lod_fraction)
 {
     int32_t f = 0;
@@ -82,7 +86,7 @@ inline int32_t GL_CombineFactor(uint32_t code, int32_t local, int32_t other_alph
 // One channel of a combine unit: (other or 0) minus (local or 0), scaled by
 // (factor + 1) / 256, plus nothing, local or local alpha, clamped, inverted.
 // function uses the stored numbering (0..10).
-inline int32_t GL_CombineChannel(uint32_t function, int32_t other, int32_t local, int32_t local_alpha,
+GL_INLINE int32_t GL_CombineChannel(uint32_t function, int32_t other, int32_t local, int32_t local_alpha,
                                  int32_t factor, bool invert)
 {
     int32_t v = GL_FnUsesOther(function) ? other : 0;
@@ -100,7 +104,7 @@ inline int32_t GL_CombineChannel(uint32_t function, int32_t other, int32_t local
 // destination alpha reads as 255.
 constexpr int32_t GL_DST_ALPHA = 255;
 
-inline int32_t GL_BlendSourceFactor(uint32_t code, int32_t src_alpha, int32_t dst)
+GL_INLINE int32_t GL_BlendSourceFactor(uint32_t code, int32_t src_alpha, int32_t dst)
 {
     switch (code) {
     case GR_BLEND_ZERO: return 0;
@@ -116,7 +120,7 @@ inline int32_t GL_BlendSourceFactor(uint32_t code, int32_t src_alpha, int32_t ds
     }
 }
 
-inline int32_t GL_BlendDestFactor(uint32_t code, int32_t src_alpha, int32_t src, int32_t prefog)
+GL_INLINE int32_t GL_BlendDestFactor(uint32_t code, int32_t src_alpha, int32_t src, int32_t prefog)
 {
     switch (code) {
     case GR_BLEND_ZERO: return 0;
@@ -132,7 +136,7 @@ inline int32_t GL_BlendDestFactor(uint32_t code, int32_t src_alpha, int32_t src,
     }
 }
 
-inline int32_t GL_BlendChannel(uint32_t sf, uint32_t df, int32_t src, int32_t dst, int32_t src_alpha, int32_t prefog)
+GL_INLINE int32_t GL_BlendChannel(uint32_t sf, uint32_t df, int32_t src, int32_t dst, int32_t src_alpha, int32_t prefog)
 {
     const int32_t v = src * GL_BlendSourceFactor(sf, src_alpha, dst) + dst * GL_BlendDestFactor(df, src_alpha, src, prefog);
     return GL_Clamp(v >> 8, 0, 255);
@@ -140,7 +144,7 @@ inline int32_t GL_BlendChannel(uint32_t sf, uint32_t df, int32_t src, int32_t ds
 
 // Fog of one channel: c + (fog - c) * f / 256 with f = fog factor + 1 (1..256);
 // MULT2 drops the incoming colour, ADD2 the fog colour.
-inline int32_t GL_FogChannel(int32_t c, int32_t fog, int32_t f, uint32_t flags)
+GL_INLINE int32_t GL_FogChannel(int32_t c, int32_t fog, int32_t f, uint32_t flags)
 {
     int32_t v = (flags & 2u) ? 0 : fog;
     if (!(flags & 1u)) v -= c;
@@ -149,7 +153,7 @@ inline int32_t GL_FogChannel(int32_t c, int32_t fog, int32_t f, uint32_t flags)
 }
 
 // RGB 5-6-5 widened to 8 bits per channel by bit replication.
-inline void GL_Expand565(uint16_t p, int32_t& r, int32_t& g, int32_t& b)
+GL_INLINE void GL_Expand565(uint16_t p, int32_t& r, int32_t& g, int32_t& b)
 {
     const int32_t r5 = p >> 11, g6 = (p >> 5) & 63, b5 = p & 31;
     r = r5 << 3 | r5 >> 2;

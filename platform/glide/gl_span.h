@@ -24,7 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 
-inline int32_t GL_IteratedChannel(int64_t v) { return GL_Clamp64(v >> 12, 0, 255); }
+GL_INLINE int32_t GL_IteratedChannel(int64_t v) { return GL_Clamp64(v >> 12, 0, 255); }
 
 template <uint32_t W0, uint32_t W1, uint32_t W2>
 void GL_SpanRoutine(const GLDrawContext& dc, const GLGradients& gr, const GLSpanStart& st, int y, int x0, int x1)

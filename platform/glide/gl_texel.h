@@ -34,7 +34,7 @@
 constexpr float GL_MIN_OOW = 1.0f / 1099511627776.0f;   // 2^-40
 
 // floor(v * 16) for a texture coordinate, limited to +-2^28 (NaN gives 0).
-inline int32_t GL_TexCoord(float v)
+GL_INLINE int32_t GL_TexCoord(float v)
 {
     float f = v * 16.0f;
     if (!(f > -268435456.0f)) f = (f == f) ? -268435456.0f : 0.0f;
@@ -44,14 +44,14 @@ inline int32_t GL_TexCoord(float v)
 }
 
 // 8.8 log2(1 / oow) for a positive normal or infinite oow.
-inline int32_t GL_Log2W(float oow, const int16_t* log2_fraction)
+GL_INLINE int32_t GL_Log2W(float oow, const int16_t* log2_fraction)
 {
     const uint32_t bits = GL_FloatBits(oow);
     const int32_t exponent = int32_t(bits >> 23) - 127;
     return -(exponent * 256 + log2_fraction[(bits >> 15) & 0xFFu]);
 }
 
-inline uint32_t GL_DecodeTexel(uint32_t format, const uint8_t* texels, uint32_t index, const GLDrawContext& dc)
+GL_INLINE uint32_t GL_DecodeTexel(uint32_t format, const uint8_t* texels, uint32_t index, const GLDrawContext& dc)
 {
     if (format < GR_TEXFMT_16BIT) return dc.lut8[texels[index]];
     uint16_t t;
@@ -65,14 +65,14 @@ inline uint32_t GL_DecodeTexel(uint32_t format, const uint8_t* texels, uint32_t 
     }
 }
 
-inline int32_t GL_WrapClamp(int32_t i, int32_t size, bool clamp)
+GL_INLINE int32_t GL_WrapClamp(int32_t i, int32_t size, bool clamp)
 {
     if (!clamp) return i & (size - 1);
     return i < 0 ? 0 : (i >= size ? size - 1 : i);
 }
 
 // Weighted sum of four A8R8G8B8 texels; fx, fy in 0..15 (weights sum to 256).
-inline uint32_t GL_Bilinear(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t fx, uint32_t fy)
+GL_INLINE uint32_t GL_Bilinear(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t fx, uint32_t fy)
 {
     const uint32_t w00 = (16 - fx) * (16 - fy), w10 = fx * (16 - fy), w01 = (16 - fx) * fy, w11 = fx * fy;
     const uint32_t rb = (t00 & 0xFF00FFu) * w00 + (t10 & 0xFF00FFu) * w10 + (t01 & 0xFF00FFu) * w01 +
@@ -83,7 +83,7 @@ inline uint32_t GL_Bilinear(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t
 }
 
 // The filtered texel at (s16, t16) on level lod.
-inline uint32_t GL_FetchTexel(GLTexMode tm, const GLDrawContext& dc, int32_t s16, int32_t t16, int32_t lod,
+GL_INLINE uint32_t GL_FetchTexel(GLTexMode tm, const GLDrawContext& dc, int32_t s16, int32_t t16, int32_t lod,
                               bool bilinear)
 {
     const GLTexLevel& level = dc.level[lod];
@@ -109,7 +109,7 @@ inline uint32_t GL_FetchTexel(GLTexMode tm, const GLDrawContext& dc, int32_t s16
 
 // TMU 0's combine unit on its own texel: local = the texel, other = 0 (no
 // upstream unit). Detail factor reads 0.
-inline uint32_t GL_TexCombine(const GLDrawContext& dc, uint32_t texel, int32_t lod_fraction)
+GL_INLINE uint32_t GL_TexCombine(const GLDrawContext& dc, uint32_t texel, int32_t lod_fraction)
 {
     const int32_t a = int32_t(texel >> 24), r = int32_t((texel >> 16) & 255), g = int32_t((texel >> 8) & 255),
                   b = int32_t(texel & 255);
