@@ -42,6 +42,11 @@ bool AudioOutput::Open(std::string& error) {
     return true;
 }
 
+const char* AudioOutput::driver() const {
+    const char* name = device_ != 0 ? SDL_GetCurrentAudioDriver() : nullptr;
+    return name ? name : "none";
+}
+
 void AudioOutput::Start() {
     startticks_ = SDL_GetTicks64();
     if (device_ != 0) SDL_PauseAudioDevice(device_, 0);

@@ -28,6 +28,7 @@ public:
     void Wait(int delayMs) override;  // sleeps delayMs, keeping the sound fed
 
     bool playing() const { return device_ != 0; }
+    const char* driver() const;  // SDL's sound driver, or "none"
 
 private:
     void TopUp();

@@ -154,6 +154,7 @@ bool Host::PlanRun(std::string& error) {
     auto sound = std::make_unique<AudioOutput>(clip_);
     std::string why;
     if (!sound->Open(why)) std::fprintf(stderr, "vishost: %s; the pictures follow the wall clock\n", why.c_str());
+    std::printf("sound: %s\n", sound->driver());
     sound_ = sound.get();
     plan_.clock = std::move(sound);
     capture_ = std::make_unique<FrameCapture>();

@@ -1,0 +1,202 @@
+// Tests of song loading: WAV, FLAC, Ogg and MP3 files written here with
+// libsndfile decode to the samples put in (exactly for lossless formats),
+// mono is duplicated, extra channels dropped, and broken or missing files get
+// a one-line reason. Also the demo song: the same on every call, and a
+// spectrum that moves across the low, middle and high bins.
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "audio_file.h"
+#include "demo_song.h"
+#include "host_child.h"
+#include "spectrum.h"
+
+namespace {
+
+// A test signal: a chord of three sines per channel, 16-bit.
+std::vector<short> Signal(int frames, int channels, int rate) {
+    std::vector<short> s(static_cast<std::size_t>(frames) * channels);
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c) {
+            double t = static_cast<double>(i) / rate;
+            double v = 0.3 * std::sin(2 * M_PI * (220.0 + 110 * c) * t) + 0.2 * std::sin(2 * M_PI * 1375.0 * t) +
+                       0.1 * std::sin(2 * M_PI * (5000.0 + 700 * c) * t);
+            s[static_cast<std::size_t>(i) * channels + c] = static_cast<short>(std::lround(v * 32767));
+        }
+    return s;
+}
+
+bool WriteSound(const std::string& path, int format, int channels, int rate, const std::vector<short>& samples) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (f == nullptr) return false;
+    sf_count_t frames = static_cast<sf_count_t>(samples.size() / static_cast<std::size_t>(channels));
+    bool ok = sf_writef_short(f, samples.data(), frames) == frames;
+    return sf_close(f) == 0 && ok;
+}
+
+class HostAudio : public ::testing::Test {
+protected:
+    void SetUp() override { dir_ = hosttest::ScratchDir("host_audio"); }
+    std::string dir_;
+};
+
+TEST_F(HostAudio, LosslessFilesDecodeToTheirSamples) {
+    struct Case {
+        const char* name;
+        int format, channels, rate;
+    } cases[] = {
+        {"stereo.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100},
+        {"stereo.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 48000},
+        {"mono.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 22050},
+        {"mono.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 32000},
+        {"three.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 3, 44100},
+    };
+    for (const Case& c : cases) {
+        const int frames = 5000;
+        std::vector<short> in = Signal(frames, c.channels, c.rate);
+        std::string path = dir_ + "/" + c.name;
+        ASSERT_TRUE(WriteSound(path, c.format, c.channels, c.rate, in)) << c.name;
+        AudioClip clip;
+        std::string error;
+        ASSERT_TRUE(ReadAudioFile(path, clip, error)) << c.name << ": " << error;
+        EXPECT_EQ(clip.rate, c.rate) << c.name;
+        ASSERT_EQ(clip.frames(), frames) << c.name;
+        for (int i = 0; i < frames; ++i) {
+            const short* frame = &in[static_cast<std::size_t>(i) * c.channels];
+            ASSERT_EQ(clip.At(i, 0), frame[0]) << c.name << " frame " << i;
+            ASSERT_EQ(clip.At(i, 1), c.channels > 1 ? frame[1] : frame[0])
+                << c.name << " frame " << i << (c.channels == 1 ? ": mono is duplicated" : ": left, right kept");
+        }
+    }
+}
+
+TEST_F(HostAudio, LossyFilesDecodeToTheSameSound) {
+    struct Case {
+        const char* name;
+        int format;
+    } cases[] = {
+        {"song.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+        {"song.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS},
+        {"song.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
+    };
+    const int rate = 48000, frames = 48000;
+    std::vector<short> in = Signal(frames, 2, rate);
+    for (const Case& c : cases) {
+        std::string path = dir_ + "/" + c.name;
+        SF_INFO probe{0, rate, 2, c.format, 0, 0};
+        if (!sf_format_check(&probe)) {
+            std::printf("skipped %s: this libsndfile cannot write it\n", c.name);
+            continue;
+        }
+        ASSERT_TRUE(WriteSound(path, c.format, 2, rate, in)) << c.name;
+        AudioClip clip;
+        std::string error;
+        ASSERT_TRUE(ReadAudioFile(path, clip, error)) << c.name << ": " << error;
+        EXPECT_EQ(clip.rate, rate) << c.name;
+        EXPECT_NEAR(static_cast<double>(clip.frames()), frames, 3000.0) << c.name << ": codec padding only";
+        // Same loudness in each channel (the codec may shift the start a little).
+        for (int ch = 0; ch < 2; ++ch) {
+            double a = 0, b = 0;
+            for (int i = 5000; i < 40000; ++i) {
+                a += static_cast<double>(in[static_cast<std::size_t>(i) * 2 + ch]) * in[static_cast<std::size_t>(i) * 2 + ch];
+                b += static_cast<double>(clip.At(i, ch)) * clip.At(i, ch);
+            }
+            EXPECT_NEAR(std::sqrt(b / a), 1.0, 0.25) << c.name << " channel " << ch;
+        }
+    }
+}
+
+TEST_F(HostAudio, BrokenAndMissingFilesGetOneLineReasons) {
+    std::vector<short> in = Signal(20000, 2, 44100);
+    ASSERT_TRUE(WriteSound(dir_ + "/whole.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, in));
+    std::string whole = hosttest::ReadFile(dir_ + "/whole.wav");
+    std::ofstream(dir_ + "/truncated.wav", std::ios::binary) << whole.substr(0, whole.size() / 3);
+    std::ofstream(dir_ + "/header-only.wav", std::ios::binary) << whole.substr(0, 44);
+    std::ofstream(dir_ + "/garbage.mp3", std::ios::binary) << std::string(4000, '\x5A');
+    std::ofstream(dir_ + "/empty.flac", std::ios::binary);
+    ASSERT_TRUE(WriteSound(dir_ + "/silent.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, {}));
+
+    AudioClip clip;
+    std::string error;
+    ASSERT_TRUE(ReadAudioFile(dir_ + "/truncated.wav", clip, error)) << "what the file holds is played: " << error;
+    EXPECT_NEAR(static_cast<double>(clip.frames()), 20000 / 3.0, 20.0);
+
+    struct Case {
+        const char* name;
+        const char* says;
+    } cases[] = {
+        {"missing.wav", "cannot open audio file"},     {"", "cannot open audio file"},
+        {"garbage.mp3", "is not an audio file"},       {"empty.flac", "is not an audio file"},
+        {"header-only.wav", "holds no sound"},         {"silent.wav", "holds no sound"},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir_ + "/" + c.name;  // "" names the folder itself
+        error.clear();
+        EXPECT_FALSE(ReadAudioFile(path, clip, error)) << c.name;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        EXPECT_EQ(clip.frames(), 0) << c.name;
+    }
+}
+
+TEST_F(HostAudio, WavWriterPadsWithSilencePastTheEnd) {
+    AudioClip clip;
+    clip.rate = 22050;
+    clip.samples = {100, -100, 200, -200, 300, -300};
+    std::string error;
+    ASSERT_TRUE(WriteWavFile(dir_ + "/out.wav", clip, 5, error)) << error;
+    AudioClip back;
+    ASSERT_TRUE(ReadAudioFile(dir_ + "/out.wav", back, error)) << error;
+    EXPECT_EQ(back.rate, 22050);
+    EXPECT_EQ(back.samples, (std::vector<std::int16_t>{100, -100, 200, -200, 300, -300, 0, 0, 0, 0}));
+    EXPECT_FALSE(WriteWavFile(dir_ + "/no/such/folder/out.wav", clip, 5, error));
+    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+}
+
+TEST(HostDemoSong, IsTheSameEveryTimeAndFillsTheSpectrum) {
+    AudioClip a = MakeDemoSong(), b = MakeDemoSong();
+    ASSERT_EQ(a.rate, 44100);
+    ASSERT_EQ(a.frames(), 16 * 44100);
+    EXPECT_TRUE(a.samples == b.samples) << "the demo song is made the same on every call";
+    int peak = 0;
+    for (std::int16_t s : a.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    EXPECT_GT(peak, 16000) << "loud enough to light the 8-bit spectrum";
+    EXPECT_LE(peak, 30000) << "never clipped";
+
+    // Across the song, every band of the 144 bins the plug-in reads moves.
+    struct Band {
+        int first, last;
+        int lowest = 255, highest = 0;
+    } bands[] = {{0, 5}, {6, 40}, {41, 90}, {91, 143}};
+    SpectrumAnalyser analyser;
+    unsigned char out[kVisEntries];
+    for (std::int64_t frame = 0; frame < a.frames(); frame += 441 * 3) {
+        analyser.Spectrum(a, frame, 0, out);
+        for (Band& band : bands) {
+            int sum = 0;
+            for (int e = band.first; e <= band.last; ++e) sum += out[e];
+            int mean = sum / (band.last - band.first + 1);
+            band.lowest = std::min(band.lowest, mean);
+            band.highest = std::max(band.highest, mean);
+        }
+    }
+    for (const Band& band : bands) {
+        EXPECT_GE(band.highest, 12) << "entries " << band.first << "-" << band.last << " light up";
+        EXPECT_GE(band.highest - band.lowest, 8) << "entries " << band.first << "-" << band.last << " move";
+        EXPECT_LE(band.lowest, 200) << "entries " << band.first << "-" << band.last << " are not stuck at the top";
+    }
+}
+
+}  // namespace

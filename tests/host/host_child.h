@@ -1,0 +1,95 @@
+// host_child.h: runs vishost as a child process for the host's tests, in a
+// scratch folder of the test's own, and collects its exit code and output.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace hosttest {
+
+struct ChildResult {
+    int status = -1;  // exit code, or -1 when the child did not exit normally
+    std::string out, err;
+};
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline int CountOf(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+// A fresh scratch folder for the running test: BX_TEST_TMP/<prefix>_<test>_<pid>.
+inline std::string ScratchDir(const std::string& prefix) {
+    mkdir(BX_TEST_TMP, 0755);
+    std::string dir = std::string(BX_TEST_TMP) + "/" + prefix + "_" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + std::to_string(getpid());
+    std::system(("rm -rf '" + dir + "'").c_str());
+    mkdir(dir.c_str(), 0755);
+    return dir;
+}
+
+// Runs `program` (BX_BIN_DIR/vishost by default) with args in folder dir;
+// env holds NAME=VALUE settings (a value-less "NAME" unsets it).
+inline ChildResult RunChild(const std::string& dir, std::vector<std::string> args,
+                            const std::vector<std::string>& env = {},
+                            std::string program = std::string(BX_BIN_DIR) + "/vishost") {
+    std::string out = dir + "/child.stdout", err = dir + "/child.stderr";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(o, 1);
+        dup2(e, 2);
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        for (const std::string& kv : env) {
+            std::size_t eq = kv.find('=');
+            if (eq == std::string::npos)
+                unsetenv(kv.c_str());
+            else
+                setenv(kv.substr(0, eq).c_str(), kv.substr(eq + 1).c_str(), 1);
+        }
+        std::vector<char*> argv{program.data()};
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ChildResult r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = ReadFile(out);
+    r.err = ReadFile(err);
+    return r;
+}
+
+inline std::string FakePlugin() { return std::string(BX_BIN_DIR) + "/fake_vis.so"; }
+
+// Copies the built files `names` from BX_BIN_DIR into dir; false if one is missing.
+inline bool CopyBuilt(const std::string& dir, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        std::ifstream in(std::string(BX_BIN_DIR) + "/" + name, std::ios::binary);
+        if (!in) return false;
+        std::ofstream(dir + "/" + name, std::ios::binary) << in.rdbuf();
+    }
+    return true;
+}
+
+}  // namespace hosttest

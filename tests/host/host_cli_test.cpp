@@ -1,0 +1,149 @@
+// Tests of vishost's command line: how options pick the mode, the song and
+// the frame count, contradictions refused with one line and exit code 2, and
+// the one-line errors with exit code 1 for a song, an output or a display
+// that cannot be used.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host_child.h"
+#include "options.h"
+
+namespace {
+
+using hosttest::ChildResult;
+using hosttest::CountOf;
+
+ParseResult Parse(std::vector<std::string> args, HostOptions& o, std::string& error) {
+    std::vector<char*> argv{const_cast<char*>("vishost")};
+    for (std::string& a : args) argv.push_back(a.data());
+    return ParseOptions(static_cast<int>(argv.size()), argv.data(), o, error);
+}
+
+TEST(HostCli, OptionsPickModeSongAndLength) {
+    struct Case {
+        std::vector<std::string> args;
+        HostMode mode;
+        const char* audio;
+    } cases[] = {
+        {{}, HostMode::Auto, ""},
+        {{"song.flac"}, HostMode::Auto, "song.flac"},
+        {{"--audio", "a.mp3", "--window"}, HostMode::Window, "a.mp3"},
+        {{"--headless", "--", "--odd-name.wav"}, HostMode::Headless, "--odd-name.wav"},
+        {{"--output", "x.y4m"}, HostMode::Offline, ""},
+        {{"--headless", "--output=x.mp4", "t.ogg"}, HostMode::Offline, "t.ogg"},
+        {{"--still", "10:s.png"}, HostMode::Offline, ""},
+    };
+    for (Case& c : cases) {
+        HostOptions o;
+        std::string error;
+        ASSERT_EQ(Parse(c.args, o, error), ParseResult::Run) << error;
+        EXPECT_EQ(o.mode, c.mode) << (c.args.empty() ? "(none)" : c.args[0]);
+        EXPECT_EQ(o.audio, c.audio);
+    }
+    HostOptions o;
+    std::string error;
+    ASSERT_EQ(Parse({"--fps", "30", "--duration", "2.5", "--still", "9:b.png", "--still", "3:a.PNG"}, o, error),
+              ParseResult::Run)
+        << error;
+    EXPECT_EQ(o.fps, 30u);
+    EXPECT_DOUBLE_EQ(o.duration, 2.5);
+    ASSERT_EQ(o.stills.size(), 2u);
+    EXPECT_EQ(o.stills[0].frame, 3u) << "stills in frame order";
+    EXPECT_EQ(o.stills[1].path, "b.png");
+}
+
+TEST(HostCli, ContradictionsAndBadValuesAreRefused) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--frames", "10", "--duration", "1"}, {"--window", "--headless"}, {"--window", "--output", "a.y4m"},
+        {"--window", "--still", "1:a.png"},    {"one.wav", "two.wav"},     {"--audio", "a.wav", "b.wav"},
+        {"--fps", "0"},                        {"--fps", "1001"},          {"--fps", "12.5"},
+        {"--duration", "0"},                   {"--duration", "-2"},       {"--duration", "ten"},
+        {"--frames", "0"},                     {"--still", "5"},           {"--still", "5:a.jpg"},
+        {"--still", "x:a.png"},                {"--output"},               {"--audio="},
+        {"--window=yes"},
+    };
+    for (const std::vector<std::string>& args : bad) {
+        HostOptions o;
+        std::string error;
+        EXPECT_EQ(Parse(args, o, error), ParseResult::Error) << args[0] << " " << (args.size() > 1 ? args[1] : "");
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
+class HostCliRun : public ::testing::Test {
+protected:
+    void SetUp() override { dir_ = hosttest::ScratchDir("host_cli"); }
+
+    // One line "vishost: ..." on standard error holding `says`, and the status.
+    void ExpectOneLine(const ChildResult& r, int status, const std::string& says) {
+        EXPECT_EQ(r.status, status) << r.err;
+        EXPECT_EQ(CountOf(r.err, "\n"), 1) << r.err;
+        EXPECT_EQ(r.err.rfind("vishost: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
+    }
+
+    std::string dir_;
+};
+
+TEST_F(HostCliRun, HelpNamesTheNewOptions) {
+    ChildResult r = hosttest::RunChild(dir_, {"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* option : {"--audio", "--duration", "--fps", "--output", "--still", "--window", "--headless"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+    ExpectOneLine(hosttest::RunChild(dir_, {"--frames", "3", "--duration", "1"}), 2, "not both");
+}
+
+TEST_F(HostCliRun, SongsAndOutputsThatCannotBeUsedStopBeforeThePluginStarts) {
+    std::ofstream(dir_ + "/noise.wav") << std::string(3000, 'x');
+    std::ofstream(dir_ + "/file") << "x";
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"missing.flac"}, "cannot open audio file missing.flac: No such file or directory"},
+        {{"--audio", "noise.wav"}, "noise.wav is not an audio file vishost can decode"},
+        {{"--output", "file/out.y4m"}, "cannot write file/out.y4m: file is not a folder"},
+        {{"--output", "out.txt"}, "cannot tell what to write"},
+        {{"--still", "3:file/s.png"}, "cannot write file/s.png"},
+    };
+    for (Case& c : cases) {
+        c.args.insert(c.args.begin(), {"--plugin", hosttest::FakePlugin(), "--headless"});
+        ChildResult r = hosttest::RunChild(dir_, c.args);
+        ExpectOneLine(r, 1, c.says);
+        EXPECT_EQ(CountOf(r.err, "fake: Init"), 0);
+    }
+}
+
+TEST_F(HostCliRun, WindowNeedsADisplayAndWithoutOneTheDefaultIsHeadless) {
+    std::vector<std::string> nodisplay{"DISPLAY", "WAYLAND_DISPLAY"};
+    ChildResult r = hosttest::RunChild(dir_, {"--plugin", hosttest::FakePlugin(), "--window"}, nodisplay);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("vishost: --window needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set"),
+              std::string::npos)
+        << r.err;
+    ChildResult d = hosttest::RunChild(dir_, {"--plugin", hosttest::FakePlugin(), "--frames", "2", "--no-delay"}, nodisplay);
+    EXPECT_EQ(d.status, 0) << d.err;
+    EXPECT_NE(d.out.find("mode: headless\n"), std::string::npos) << d.out;
+}
+
+TEST_F(HostCliRun, HeadlessRunEndsWithTheSongOnWinampsClock) {
+    // fake_vis asks for 5 ms between frames: a 0.1 s song is 20 frames.
+    ChildResult r = hosttest::RunChild(dir_, {"--plugin", hosttest::FakePlugin(), "--headless", "--no-delay",
+                                              "--duration", "0.1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("frames: 20\nmessages: 0\nended: end of song (0)\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("audio: demo song, 44100 Hz, 16.00 s\n"), std::string::npos) << r.out;
+}
+
+TEST_F(HostCliRun, MissingModelFileShowsThePluginsMessageAndItsExitCode) {
+    if (!hosttest::CopyBuilt(dir_, {"vis_ondrel.so"})) GTEST_SKIP() << "vis_ondrel.so is not built";
+    ChildResult r = hosttest::RunChild(dir_, {"--plugin", dir_ + "/vis_ondrel.so", "--output", "x.y4m"});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.err.find("Cannot find the ondrel.bxo file"), std::string::npos) << r.err;
+    EXPECT_EQ(CountOf(r.out, "init: ok"), 0);
+}
+
+}  // namespace
