@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -90,6 +91,24 @@ inline bool CopyBuilt(const std::string& dir, const std::vector<std::string>& na
         std::ofstream(dir + "/" + name, std::ios::binary) << in.rdbuf();
     }
     return true;
+}
+
+// Copies vis_ondrel.so and the data files the build puts beside it (models,
+// images, shade tables) into dir, so the plug-in runs from there with its own
+// plugin.ini. Returns the copied plug-in's path, or "" when it is not built.
+inline std::string CopyOndrel(const std::string& dir) {
+    std::vector<std::string> names{"vis_ondrel.so"};
+    if (DIR* d = opendir(BX_BIN_DIR)) {
+        while (dirent* e = readdir(d)) {
+            std::string name = e->d_name;
+            std::size_t dot = name.rfind('.');
+            std::string ext = dot == std::string::npos ? "" : name.substr(dot);
+            for (const char* data : {".bxo", ".pcx", ".bmp", ".lbm", ".iff", ".pak", ".blk", ".3df", ".tab"})
+                if (ext == data) names.push_back(name);
+        }
+        closedir(d);
+    }
+    return CopyBuilt(dir, names) ? dir + "/vis_ondrel.so" : "";
 }
 
 }  // namespace hosttest

@@ -139,11 +139,19 @@ TEST_F(HostCliRun, HeadlessRunEndsWithTheSongOnWinampsClock) {
 }
 
 TEST_F(HostCliRun, MissingModelFileShowsThePluginsMessageAndItsExitCode) {
-    if (!hosttest::CopyBuilt(dir_, {"vis_ondrel.so"})) GTEST_SKIP() << "vis_ondrel.so is not built";
-    ChildResult r = hosttest::RunChild(dir_, {"--plugin", dir_ + "/vis_ondrel.so", "--output", "x.y4m"});
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_NE(r.err.find("Cannot find the ondrel.bxo file"), std::string::npos) << r.err;
-    EXPECT_EQ(CountOf(r.out, "init: ok"), 0);
+    std::string plugin = hosttest::CopyOndrel(dir_);
+    if (plugin.empty()) GTEST_SKIP() << "vis_ondrel.so is not built";
+    struct Case {
+        const char* remove;
+        const char* says;
+    } cases[] = {{"walls.bxo", "Cannot find the walls.bxo file"}, {"ondrel.bxo", "Cannot find the ondrel.bxo file"}};
+    for (const Case& c : cases) {
+        std::remove((dir_ + "/" + c.remove).c_str());
+        ChildResult r = hosttest::RunChild(dir_, {"--plugin", plugin, "--output", "x.y4m"});
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(CountOf(r.out, "init: ok"), 0);
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "audio_file.h"
 #include "frame_capture.h"
 #include "glide.h"
 #include "host_child.h"
@@ -292,6 +293,42 @@ TEST_F(HostOutput, VideoThroughFfmpegOrAClearErrorWithoutIt) {
                                          {"VISHOST_FFMPEG=/bin/false"});
     EXPECT_EQ(bad.status, 1) << "an ffmpeg that fails is an error: " << bad.out;
     EXPECT_NE(bad.err.find("w.webm"), std::string::npos) << bad.err;
+}
+
+// The real plug-in, rendered offline: the same frames on every run, a
+// picture that fills the screen, and a song that changes it.
+TEST_F(HostOutput, RealPluginFramesRepeatAndFollowTheSong) {
+    std::string plugin = hosttest::CopyOndrel(dir_);
+    if (plugin.empty()) GTEST_SKIP() << "vis_ondrel.so is not built";
+    AudioClip silence;
+    silence.samples.assign(44100 * 2, 0);
+    std::string error;
+    ASSERT_TRUE(WriteWavFile(dir_ + "/silence.wav", silence, silence.frames(), error)) << error;
+    for (const char* run : {"a", "b", "silent"}) {
+        std::vector<std::string> args{"--plugin", plugin, "--frames", "12", "--output", std::string(run) + ".y4m",
+                                      "--still", std::string("11:") + run + ".png"};
+        if (std::string(run) == "silent") args.push_back("silence.wav");
+        ChildResult r = hosttest::RunChild(dir_, args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("init: ok"), std::string::npos) << r.out;
+    }
+    std::string a = ReadFile(dir_ + "/a.y4m"), b = ReadFile(dir_ + "/b.y4m"), silent = ReadFile(dir_ + "/silent.y4m");
+    ASSERT_EQ(a.size(), 78u + 12 * (6 + 640 * 480 * 3 / 2));
+    EXPECT_TRUE(a == b) << "two runs of the same song write the same bytes";
+    EXPECT_TRUE(ReadFile(dir_ + "/a.png") == ReadFile(dir_ + "/b.png"));
+    EXPECT_FALSE(a == silent) << "the song reaches the plug-in's pictures";
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir_ + "/a.png").c_str()));
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    ASSERT_EQ(image.width, 640u);
+    ASSERT_EQ(image.height, 480u);
+    int lit = 0;
+    for (std::size_t i = 0; i < rgb.size(); i += 3) lit += rgb[i] + rgb[i + 1] + rgb[i + 2] > 24;
+    EXPECT_GT(lit, 640 * 480 / 2) << "the walls surround the camera: " << lit << " of 307200 pixels lit";
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // client area), and the plug-in's single export.
 #include <gtest/gtest.h>
 
+#include "host_child.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,23 +19,10 @@
 
 namespace {
 
-struct Result {
-    int status = -1;  // exit code, or -1 when the child did not exit normally
-    std::string out, err;
-};
+using Result = hosttest::ChildResult;
+using hosttest::ReadFile;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-int Count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-    return n;
-}
+int Count(const std::string& text, const std::string& what) { return hosttest::CountOf(text, what); }
 
 class HostTest : public ::testing::Test {
 protected:
@@ -45,41 +34,14 @@ protected:
         std::remove((dir_ + "/plugin.ini").c_str());
     }
 
-    // A copy of a built plug-in in this test's own folder, so its plugin.ini is ours.
-    std::string Copy(const std::string& name) {
-        std::string to = dir_ + "/" + name;
-        std::ofstream(to, std::ios::binary) << ReadFile(std::string(BX_BIN_DIR) + "/" + name);
-        return to;
-    }
-
     Result Run(std::vector<std::string> args, const char* fake = nullptr) {
-        std::string out = dir_ + "/stdout", err = dir_ + "/stderr";
-        pid_t pid = fork();
-        if (pid == 0) {
-            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(o, 1);
-            dup2(e, 2);
-            if (chdir(dir_.c_str()) != 0) _exit(126);
-            if (fake) setenv("FAKE_VIS", fake, 1);
-            std::string exe = std::string(BX_BIN_DIR) + "/vishost";
-            std::vector<char*> argv{exe.data()};
-            for (std::string& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(exe.c_str(), argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        Result r;
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = ReadFile(out);
-        r.err = ReadFile(err);
-        return r;
+        std::vector<std::string> env;
+        if (fake) env.push_back(std::string("FAKE_VIS=") + fake);
+        return hosttest::RunChild(dir_, std::move(args), env);
     }
 
     Result RunOndrel(std::vector<std::string> args) {
-        std::vector<std::string> all{"--plugin", Copy("vis_ondrel.so"), "--no-delay", "--headless"};
+        std::vector<std::string> all{"--plugin", hosttest::CopyOndrel(dir_), "--no-delay", "--headless"};
         all.insert(all.end(), args.begin(), args.end());
         Result r = Run(all);
         EXPECT_EQ(Count(r.err, "win32 check:"), 0) << "the plug-in and the host keep the Win32 protocol: " << r.err;
