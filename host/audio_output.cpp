@@ -81,6 +81,13 @@ std::uint64_t AudioOutput::PositionUs(std::uint64_t, int) {
 
 void AudioOutput::Wait(int delayMs) {
     TopUp();
-    SDL_Delay(static_cast<Uint32>(delayMs));
+    // Frames start delayMs apart: the time the frame took counts towards the wait.
+    std::uint64_t now = SDL_GetTicks64();
+    std::uint64_t since = now - lastframeticks_;
+    if (lastframeticks_ != 0 && since < static_cast<std::uint64_t>(delayMs))
+        SDL_Delay(static_cast<Uint32>(static_cast<std::uint64_t>(delayMs) - since));
+    else if (lastframeticks_ == 0)
+        SDL_Delay(static_cast<Uint32>(delayMs));
+    lastframeticks_ = SDL_GetTicks64();
     TopUp();
 }

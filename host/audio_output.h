@@ -25,7 +25,8 @@ public:
     void Start();
 
     std::uint64_t PositionUs(std::uint64_t frame, int delayMs) override;
-    void Wait(int delayMs) override;  // sleeps delayMs, keeping the sound fed
+    // Sleeps so that frames start delayMs apart, keeping the sound fed.
+    void Wait(int delayMs) override;
 
     bool playing() const { return device_ != 0; }
     const char* driver() const;  // SDL's sound driver, or "none"
@@ -39,4 +40,5 @@ private:
     std::int64_t queued_ = 0;    // sample frames queued so far (silence past the clip's end)
     std::uint64_t startticks_ = 0;
     std::uint64_t lastus_ = 0;   // the clock never goes back
+    std::uint64_t lastframeticks_ = 0;  // SDL ticks when the last wait ended
 };

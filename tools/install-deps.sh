@@ -11,5 +11,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   libgtest-dev libgmock-dev libbenchmark-dev \
   clang libclang-rt-dev \
   libsdl2-dev libsndfile1-dev libfftw3-dev libpng-dev \
-  netpbm imagemagick ffmpeg xvfb valgrind binutils \
+  netpbm imagemagick ffmpeg xvfb xauth valgrind binutils \
   >/dev/null
