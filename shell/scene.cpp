@@ -51,6 +51,7 @@ void TakeRestPositions(const Model* model) {
 
 // Vertex 4i + k of segment 0 gets rest vertex k's height raised by 25 x bin i.
 void BendOndrel(const unsigned char* spectrum) {
+    if (Scene.bentcount == 0) return;
     Vertex* v = Scene.ondrel->segments[0].vertices;
     for (std::int32_t j = 0; j < Scene.bentcount; ++j) {
         const std::int32_t bin = j / SCENE_GROUP_VERTICES;

@@ -1,0 +1,73 @@
+// The real plug-in run by vishost as a child process, from a folder of its
+// own: the settings file Quit writes, and the set-up's fatal errors (the
+// message shown, exit code 1, no Quit). Child processes are run with the
+// host tests' helpers.
+#include <fstream>
+
+#include "../host/host_child.h"
+#include "scene_support.h"
+
+namespace {
+
+using hosttest::ChildResult;
+
+// A scratch folder with the plug-in and its data files, less `without`.
+std::string PluginFolder(const std::string& without = "") {
+    const std::string dir = hosttest::ScratchDir("scene");
+    EXPECT_NE(hosttest::CopyOndrel(dir), "");
+    if (!without.empty()) std::remove((dir + "/" + without).c_str());
+    return dir;
+}
+
+ChildResult Host(const std::string& dir, int frames, std::vector<std::string> extra = {},
+                 const std::vector<std::string>& env = {}) {
+    std::vector<std::string> args{"--plugin", dir + "/vis_ondrel.so", "--headless", "--no-delay", "--frames",
+                                  std::to_string(frames)};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return hosttest::RunChild(dir, args, env);
+}
+
+TEST(SceneHost, QuitWritesTheSettingsFileBesideThePlugin) {
+    const std::string dir = PluginFolder();
+    const ChildResult r = Host(dir, 5, {"--move-at", "2:120,80"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("frames: 5"), std::string::npos) << r.out;
+    const std::string ini = hosttest::ReadFile(dir + "/plugin.ini");
+    EXPECT_NE(ini.find("[3Dfx Ondrel]"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Screen_x=120"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Screen_y=80"), std::string::npos) << ini;
+}
+
+TEST(SceneHost, SetUpErrorsShowTheirMessageAndEndTheHostWithCodeOne) {
+    struct Case {
+        const char* name;
+        const char* without;   // data file left out of the folder
+        const char* env;       // board configuration
+        const char* garbage;   // data file replaced by a text file
+        const char* message;   // null: no message at all
+    } cases[] = {
+        {"no walls", "walls.bxo", nullptr, nullptr, "Cannot find the walls.bxo file"},
+        {"no ondrel", "ondrel.bxo", nullptr, nullptr, "Cannot find the ondrel.bxo file"},
+        {"walls not a model", nullptr, nullptr, "walls.bxo", "Cannot find the walls.bxo file"},
+        {"mode refused", nullptr, "GH_REFUSE_WINOPEN=1", nullptr, "Cannot set video mode"},
+        {"no board", nullptr, "GH_BOARD=0", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = PluginFolder(c.without ? c.without : "");
+        if (c.garbage) std::ofstream(dir + "/" + c.garbage) << "not a model file\n";
+        std::vector<std::string> env;
+        if (c.env) env.push_back(c.env);
+        const ChildResult r = Host(dir, 3, {}, env);
+        EXPECT_EQ(r.status, 1) << r.err;
+        if (c.message) {
+            EXPECT_NE(r.err.find(std::string("Error: ") + c.message + "\n"), std::string::npos) << r.err;
+        } else {
+            EXPECT_EQ(r.err.find("Cannot"), std::string::npos) << "no accelerator ends without a message: " << r.err;
+        }
+        EXPECT_EQ(r.out.find("quit: called"), std::string::npos) << "Init does not return: " << r.out;
+        EXPECT_FALSE(scene_test::fs::exists(dir + "/plugin.ini")) << "no Quit, so no settings written";
+    }
+}
+
+}  // namespace
