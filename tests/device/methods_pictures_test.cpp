@@ -112,6 +112,11 @@ protected:
         BX_DeleteEntity(entity);
         BX_DeleteModel(model);
         BX_FreeViewport(&viewport);
+        BX_CurrentViewport = Viewport{};
+        if (BX_CurrentCamera == camera) {
+            BX_CurrentCamera = nullptr;
+        }
+        BX_DeleteCamera(camera);
         BX_InitLights(&lights, 0);
         BoardTest::TearDown();
     }
