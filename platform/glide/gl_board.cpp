@@ -12,6 +12,7 @@
 #include "gl_board.h"
 
 #include "gl_host.h"
+#include "gl_pixel.h"
 #include "gl_tables.h"
 
 #include <algorithm>
@@ -32,8 +33,8 @@ void CloseScreen(GLBoard& b)
 {
     b.open = false;
     b.width = b.height = 0;
-    for (auto& buffer : b.buffers) std::vector<uint16_t>().swap(buffer);
-    std::vector<uint16_t>().swap(b.aux);
+    std::vector<uint16_t>().swap(b.frame_memory);
+    b.buffers[0] = b.buffers[1] = b.aux = nullptr;
     b.read_lock = GLLfbLock{};
     b.write_lock = GLLfbLock{};
     b.dirty = true;
@@ -63,8 +64,8 @@ uint16_t* GL_ColourBuffer(int32_t buffer)
 {
     GLBoard& b = gl_board;
     if (!b.open) return nullptr;
-    if (buffer == GR_BUFFER_FRONTBUFFER) return b.buffers[b.front].data();
-    if (buffer == GR_BUFFER_BACKBUFFER) return b.buffers[1 - b.front].data();
+    if (buffer == GR_BUFFER_FRONTBUFFER) return b.buffers[b.front];
+    if (buffer == GR_BUFFER_BACKBUFFER) return b.buffers[1 - b.front];
     return nullptr;
 }
 
@@ -87,7 +88,7 @@ bool GL_PrepareDraw()
     GLDrawContext& dc = b.dc;
 
     GLBoardFacts facts;
-    facts.has_aux = !b.aux.empty();
+    facts.has_aux = b.aux != nullptr;
     facts.dither_allowed = GL_Config().dither != 0;
     facts.texture_ready = rs.tex_source_valid != 0 && !b.tmu.empty();
     facts.single_level = rs.tex_small_lod == rs.tex_large_lod;
@@ -95,7 +96,7 @@ bool GL_PrepareDraw()
     dc.words = GL_NormaliseState(rs, facts);
 
     dc.colour = GL_ColourBuffer(rs.render_buffer);
-    dc.aux = facts.has_aux ? b.aux.data() : nullptr;
+    dc.aux = b.aux;
     Unpack(rs.constant_argb, dc.const_r, dc.const_g, dc.const_b);
     dc.const_a = int32_t(rs.constant_argb >> 24);
     dc.chroma_rgb = rs.chroma_argb & 0xFFFFFFu;
@@ -112,9 +113,6 @@ bool GL_PrepareDraw()
     dc.tc_alpha_invert = rs.tc_alpha_invert;
     GL_PrepareTexture(dc, rs);
 
-    const uint32_t dither = GLPixelOps{dc.words.w1}.dither();
-    dc.dither_rb = t.dither_rb[dither];
-    dc.dither_g = t.dither_g[dither];
     dc.bayer4 = t.bayer4;
     dc.log2_fraction = t.log2_fraction;
 
@@ -244,9 +242,13 @@ FxBool grSstWinOpen(FxU32 hWnd, GrScreenResolution_t screen_resolution, GrScreen
         b.width = res.width;
         b.height = res.height;
         b.colour_format = color_format;
+        // Buffer starts 1 KB and 2.5 KB apart modulo 4 KB.
         const size_t pixels = size_t(GL_ROW_PIXELS) * size_t(res.height);
-        for (auto& buffer : b.buffers) buffer.assign(pixels, 0);
-        if (nAuxBuffers > 0) b.aux.assign(pixels, 0);
+        const size_t second = pixels + 512, third = 2 * pixels + 512 + 768;
+        b.frame_memory.assign(third + pixels, 0);
+        b.buffers[0] = b.frame_memory.data();
+        b.buffers[1] = b.frame_memory.data() + second;
+        if (nAuxBuffers > 0) b.aux = b.frame_memory.data() + third;
         b.front = 0;
         b.open = true;
         GL_ResetRenderState();
@@ -284,10 +286,13 @@ void grBufferClear(GrColor_t color, GrAlpha_t alpha, FxU16 depth)
     int32_t r, g, bl;
     Unpack(argb, r, g, bl);
     // The dithered colour repeats every 4 pixels in x and y.
+    const uint32_t mode = GLPixelOps{dc.words.w1}.dither();
     uint16_t pattern[4][4];
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-            pattern[y][x] = uint16_t(dc.dither_rb[y][x][r] << 11 | dc.dither_g[y][x][g] << 5 | dc.dither_rb[y][x][bl]);
+        for (int x = 0; x < 4; ++x) {
+            const int32_t d = mode == GR_DITHER_4x4 ? dc.bayer4[y][x] : dc.bayer4[y & 1][x & 1];
+            pattern[y][x] = uint16_t(GL_Dither5(r, d, mode) << 11 | GL_Dither6(g, d, mode) << 5 | GL_Dither5(bl, d, mode));
+        }
     const bool clear_depth = b.rs.depth_mask && dc.aux;
     for (int32_t y = dc.clip_y0; y < dc.clip_y1; ++y) {
         uint16_t* row = dc.colour + size_t(y) * GL_ROW_PIXELS;
@@ -310,7 +315,7 @@ void grBufferSwap(int swap_interval)
     if (!b.open) return;
     b.front = 1 - b.front;
     b.dirty = true;
-    GL_Present(b.buffers[b.front].data(), b.width, b.height);
+    GL_Present(b.buffers[b.front], b.width, b.height);
 }
 
 void grRenderBuffer(GrBuffer_t buffer)

@@ -53,11 +53,12 @@ struct GLDrawContext {
     GLTexLevel level[9];               // by Glide LOD number; valid from lod_large to lod_small
     int32_t lod_large = 0, lod_small = 0;
     int32_t lod_bias = 0;              // 8.8
-    const uint32_t* lut8 = nullptr;    // A8R8G8B8 of the 8-bit part of the texel
-    const uint32_t* lut16 = nullptr;   // A8R8G8B8 of a whole 16-bit texel (565, 1555, 4444)
-    const uint8_t (*dither_rb)[4][256] = nullptr;  // [y & 3][x & 3][v] for the dither mode
-    const uint8_t (*dither_g)[4][256] = nullptr;
-    const uint8_t (*bayer4)[4] = nullptr;
+    // Texel decoding (gl_tables.h): an 8-bit texel t is lut_low[t] | alpha_or,
+    // a 16-bit one lut_high[t >> 8] | lut_low[t & 0xFF].
+    const uint64_t* lut_low = nullptr;
+    const uint64_t* lut_high = nullptr;
+    uint64_t alpha_or = 0;
+    const uint8_t (*bayer4)[4] = nullptr;           // [y & 3][x & 3], 0..15
     const int16_t* log2_fraction = nullptr;
     // clip window limited to the screen, maximum exclusive (read by the set-up, not by spans)
     int32_t clip_x0 = 0, clip_y0 = 0, clip_x1 = 0, clip_y1 = 0;
@@ -98,9 +99,14 @@ struct GLBoard {
     bool open = false;
     int32_t width = 0, height = 0;
     int32_t colour_format = GR_COLORFORMAT_ARGB;
-    std::vector<uint16_t> buffers[2];  // colour buffers, GL_ROW_PIXELS x height
+    // The frame buffer memory: two colour buffers and the aux buffer, each
+    // GL_ROW_PIXELS x height, placed at different offsets modulo 4 KB (a
+    // colour store and a depth load of one pixel must not look alike to the
+    // processor's store forwarding).
+    std::vector<uint16_t> frame_memory;
+    uint16_t* buffers[2] = {nullptr, nullptr};
     int32_t front = 0;                 // index of the front buffer in buffers
-    std::vector<uint16_t> aux;         // empty when opened without an aux buffer
+    uint16_t* aux = nullptr;           // null when opened without an aux buffer
 
     std::vector<uint8_t> tmu;          // tmu_size bytes + GL_TMU_GUARD zero bytes
     uint32_t tmu_size = 0;
@@ -111,8 +117,8 @@ struct GLBoard {
     GLSpanFn span = nullptr;
     int32_t span_index = -1;
 
-    uint32_t palette[256] = {};        // A8R8G8B8, alpha 0xFF
-    uint32_t ncc[2][256] = {};         // decoded NCC tables, A8R8G8B8, alpha 0xFF
+    uint64_t palette[256] = {};        // expanded texels (gl_tables.h), alpha lane 0
+    uint64_t ncc[2][256] = {};         // decoded NCC tables, expanded texels, alpha lane 0
     uint8_t fog_table[64] = {};
     int16_t fog_delta[64] = {};
 

@@ -171,9 +171,9 @@ int GH_CopyBuffer(int buffer, uint16_t* dst, int dst_stride_pixels)
     const GLBoard& b = gl_board;
     if (!b.open || !dst) return 0;
     const uint16_t* src = nullptr;
-    if (buffer == 0) src = b.buffers[b.front].data();
-    else if (buffer == 1) src = b.buffers[1 - b.front].data();
-    else if (buffer == 2 && !b.aux.empty()) src = b.aux.data();
+    if (buffer == 0) src = b.buffers[b.front];
+    else if (buffer == 1) src = b.buffers[1 - b.front];
+    else if (buffer == 2) src = b.aux;
     if (!src) return 0;
     for (int y = 0; y < b.height; ++y)
         std::memcpy(dst + size_t(y) * size_t(dst_stride_pixels), src + size_t(y) * GL_ROW_PIXELS,
@@ -188,7 +188,7 @@ uint16_t GH_ReadPixel(int buffer, int x, int y)
     const size_t at = size_t(y) * GL_ROW_PIXELS + size_t(x);
     if (buffer == 0) return b.buffers[b.front][at];
     if (buffer == 1) return b.buffers[1 - b.front][at];
-    if (buffer == 2 && !b.aux.empty()) return b.aux[at];
+    if (buffer == 2 && b.aux) return b.aux[at];
     return 0;
 }
 

@@ -32,14 +32,14 @@ int32_t Physical(int32_t buffer)
     const GLBoard& b = gl_board;
     if (buffer == GR_BUFFER_FRONTBUFFER) return b.front;
     if (buffer == GR_BUFFER_BACKBUFFER) return 1 - b.front;
-    if (buffer == GR_BUFFER_AUXBUFFER && !b.aux.empty()) return 2;
+    if (buffer == GR_BUFFER_AUXBUFFER && b.aux) return 2;
     return -1;
 }
 
 uint16_t* Pixels(int32_t physical)
 {
     GLBoard& b = gl_board;
-    return physical == 2 ? b.aux.data() : b.buffers[physical].data();
+    return physical == 2 ? b.aux : b.buffers[physical];
 }
 
 uint32_t FromArgb(uint32_t argb, int32_t format)

@@ -152,6 +152,19 @@ GL_INLINE int32_t GL_FogChannel(int32_t c, int32_t fog, int32_t f, uint32_t flag
     return GL_Clamp((flags & 1u) ? v : c + v, 0, 255);
 }
 
+// A channel of 8 bits reduced to 5 (red, blue) or 6 (green) bits with the
+// ordered dither: d is the Bayer matrix value 0..15 of the pixel. The formula
+// maps 0 to 0 and 255 to the top value and spreads the remainder over the 16
+// matrix positions. Without dithering the value is truncated.
+GL_INLINE int32_t GL_Dither5(int32_t v, int32_t d, uint32_t mode)
+{
+    return mode == GR_DITHER_DISABLE ? v >> 3 : (2 * v - (v >> 4) + (v >> 7) + d) >> 4;
+}
+GL_INLINE int32_t GL_Dither6(int32_t v, int32_t d, uint32_t mode)
+{
+    return mode == GR_DITHER_DISABLE ? v >> 2 : (4 * v - (v >> 4) + (v >> 6) + d) >> 4;
+}
+
 // RGB 5-6-5 widened to 8 bits per channel by bit replication.
 GL_INLINE void GL_Expand565(uint16_t p, int32_t& r, int32_t& g, int32_t& b)
 {

@@ -19,9 +19,9 @@ constexpr uint32_t Widen(uint32_t value, unsigned bits)
     return out & 0xFFu;
 }
 
-constexpr uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
+constexpr uint64_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
 {
-    return a << 24 | r << 16 | g << 8 | b;
+    return GL_ExpandArgb(a << 24 | r << 16 | g << 8 | b);
 }
 
 uint8_t Bayer4(unsigned x, unsigned y)
@@ -35,35 +35,35 @@ void Build(GLTables& t)
     for (unsigned y = 0; y < 4; ++y)
         for (unsigned x = 0; x < 4; ++x) t.bayer4[y][x] = Bayer4(x, y);
 
-    for (unsigned y = 0; y < 4; ++y) {
-        for (unsigned x = 0; x < 4; ++x) {
-            for (unsigned v = 0; v < 256; ++v) {
-                t.dither_rb[0][y][x][v] = uint8_t(v >> 3);
-                t.dither_g[0][y][x][v] = uint8_t(v >> 2);
-                for (unsigned mode = 1; mode < 3; ++mode) {
-                    const unsigned d = mode == 2 ? t.bayer4[y][x] : t.bayer4[y & 1][x & 1];
-                    t.dither_rb[mode][y][x][v] = uint8_t((2 * v - (v >> 4) + (v >> 7) + d) >> 4);
-                    t.dither_g[mode][y][x][v] = uint8_t((4 * v - (v >> 4) + (v >> 6) + d) >> 4);
-                }
-            }
-        }
-    }
-
     for (uint32_t v = 0; v < 256; ++v) {
-        t.rgb332[v] = Argb(0xFF, Widen(v >> 5, 3), Widen((v >> 2) & 7, 3), Widen(v & 3, 2));
+        t.rgb332[v] = Argb(0, Widen(v >> 5, 3), Widen((v >> 2) & 7, 3), Widen(v & 3, 2));
         t.alpha8[v] = Argb(v, v, v, v);
-        t.intensity8[v] = Argb(0xFF, v, v, v);
+        t.intensity8[v] = Argb(0, v, v, v);
         const uint32_t i = Widen(v & 15, 4);
         t.ai44[v] = Argb(Widen(v >> 4, 4), i, i, i);
         t.log2_fraction[v] = int16_t(std::lround(256.0 * std::log2(1.0 + v / 256.0)));
+        t.alpha_high[v] = Argb(v, 0, 0, 0);
     }
-    for (uint32_t v = 0; v < 65536; ++v) {
-        t.rgb565[v] = Argb(0xFF, Widen(v >> 11, 5), Widen((v >> 5) & 63, 6), Widen(v & 31, 5));
-        t.argb1555[v] = Argb((v & 0x8000) ? 0xFF : 0, Widen((v >> 10) & 31, 5), Widen((v >> 5) & 31, 5),
-                             Widen(v & 31, 5));
-        t.argb4444[v] = Argb(Widen(v >> 12, 4), Widen((v >> 8) & 15, 4), Widen((v >> 4) & 15, 4),
-                             Widen(v & 15, 4));
-    }
+    // Each 16-bit format widens to the same bits whichever byte a field bit
+    // came from, so the two bytes decode apart and the halves are or-ed.
+    const auto split = [](uint64_t (&high)[256], uint64_t (&low)[256], auto decode) {
+        for (uint32_t v = 0; v < 256; ++v) {
+            high[v] = decode(v << 8) & ~decode(0);
+            low[v] = decode(v);
+        }
+    };
+    const auto rgb565 = [](uint32_t v) {
+        return Argb(0xFF, Widen(v >> 11, 5), Widen((v >> 5) & 63, 6), Widen(v & 31, 5));
+    };
+    const auto argb1555 = [](uint32_t v) {
+        return Argb((v & 0x8000) ? 0xFF : 0, Widen((v >> 10) & 31, 5), Widen((v >> 5) & 31, 5), Widen(v & 31, 5));
+    };
+    const auto argb4444 = [](uint32_t v) {
+        return Argb(Widen(v >> 12, 4), Widen((v >> 8) & 15, 4), Widen((v >> 4) & 15, 4), Widen(v & 15, 4));
+    };
+    split(t.rgb565_high, t.rgb565_low, rgb565);
+    split(t.argb1555_high, t.argb1555_low, argb1555);
+    split(t.argb4444_high, t.argb4444_low, argb4444);
 }
 
 } // namespace

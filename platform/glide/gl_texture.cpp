@@ -31,7 +31,7 @@ bool ValidInfo(const GrTexInfo* info)
 
 bool ValidEvenOdd(FxU32 even_odd) { return even_odd >= 1 && even_odd <= 3; }
 
-void DecodeNcc(const GuNccTable& t, uint32_t* out)
+void DecodeNcc(const GuNccTable& t, uint64_t* out)
 {
     for (uint32_t v = 0; v < 256; ++v) {
         const uint32_t y = v >> 4, i = (v >> 2) & 3, q = v & 3;
@@ -41,7 +41,7 @@ void DecodeNcc(const GuNccTable& t, uint32_t* out)
             value = value < 0 ? 0 : (value > 255 ? 255 : value);
             rgb = rgb << 8 | uint32_t(value);
         }
-        out[v] = 0xFF000000u | rgb;
+        out[v] = GL_ExpandArgb(rgb);
     }
 }
 
@@ -59,8 +59,9 @@ void GL_PrepareTexture(GLDrawContext& dc, const GLRenderState& rs)
 {
     const GLBoard& b = gl_board;
     const GLTables& t = GL_Tables();
-    dc.lut16 = t.rgb565;
-    dc.lut8 = t.intensity8;
+    dc.lut_low = t.intensity8;
+    dc.lut_high = t.alpha_high;
+    dc.alpha_or = 0xFFull << 48;
     dc.lod_large = dc.lod_small = 0;
     dc.lod_bias = rs.tex_lod_bias;
     for (GLTexLevel& level : dc.level) level = GLTexLevel{};
@@ -68,16 +69,17 @@ void GL_PrepareTexture(GLDrawContext& dc, const GLRenderState& rs)
 
     switch (rs.tex_format) {
     case GR_TEXFMT_RGB_332:
-    case GR_TEXFMT_ARGB_8332: dc.lut8 = t.rgb332; break;
+    case GR_TEXFMT_ARGB_8332: dc.lut_low = t.rgb332; break;
     case GR_TEXFMT_YIQ_422:
-    case GR_TEXFMT_AYIQ_8422: dc.lut8 = b.ncc[rs.tex_ncc_table]; break;
-    case GR_TEXFMT_ALPHA_8: dc.lut8 = t.alpha8; break;
-    case GR_TEXFMT_ALPHA_INTENSITY_44: dc.lut8 = t.ai44; break;
+    case GR_TEXFMT_AYIQ_8422: dc.lut_low = b.ncc[rs.tex_ncc_table]; break;
+    case GR_TEXFMT_ALPHA_8: dc.lut_low = t.alpha8, dc.alpha_or = 0; break;
+    case GR_TEXFMT_ALPHA_INTENSITY_44: dc.lut_low = t.ai44, dc.alpha_or = 0; break;
     case GR_TEXFMT_P_8:
-    case GR_TEXFMT_AP_88: dc.lut8 = b.palette; break;
-    case GR_TEXFMT_ARGB_1555: dc.lut16 = t.argb1555; break;
-    case GR_TEXFMT_ARGB_4444: dc.lut16 = t.argb4444; break;
-    default: break;
+    case GR_TEXFMT_AP_88: dc.lut_low = b.palette; break;
+    case GR_TEXFMT_RGB_565: dc.lut_low = t.rgb565_low, dc.lut_high = t.rgb565_high; break;
+    case GR_TEXFMT_ARGB_1555: dc.lut_low = t.argb1555_low, dc.lut_high = t.argb1555_high; break;
+    case GR_TEXFMT_ARGB_4444: dc.lut_low = t.argb4444_low, dc.lut_high = t.argb4444_high; break;
+    default: break;   // intensity 8, alpha-intensity 8-8
     }
 
     const uint8_t* base = b.tmu.data() + rs.tex_base;
@@ -239,7 +241,7 @@ void grTexDownloadTable(GrChipID_t tmu, GrTexTable_t type, void* data)
     }
     if (type == GR_TEXTABLE_PALETTE) {
         const GuTexPalette* p = static_cast<const GuTexPalette*>(data);
-        for (int i = 0; i < 256; ++i) b.palette[i] = 0xFF000000u | (p->data[i] & 0xFFFFFFu);
+        for (int i = 0; i < 256; ++i) b.palette[i] = GL_ExpandArgb(p->data[i] & 0xFFFFFFu);
     } else {
         DecodeNcc(*static_cast<const GuNccTable*>(data), b.ncc[type]);
     }
