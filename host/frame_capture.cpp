@@ -37,8 +37,11 @@ void FrameCapture::Present(void* user, const std::uint16_t* pixels, int width, i
 void FrameCapture::ToRgb(int width, int height, RgbFrame& out) const {
     out.width = width;
     out.height = height;
-    out.rgb.assign(static_cast<std::size_t>(width) * height * 3, 0);
     const int w = std::min(width, width_), h = std::min(height, height_);
+    if (w == width && h == height)
+        out.rgb.resize(static_cast<std::size_t>(width) * height * 3);  // every byte is written below
+    else
+        out.rgb.assign(static_cast<std::size_t>(width) * height * 3, 0);
     for (int y = 0; y < h; ++y) {
         const std::uint16_t* src = &pixels_[static_cast<std::size_t>(y) * width_];
         std::uint8_t* dst = &out.rgb[static_cast<std::size_t>(y) * width * 3];

@@ -44,7 +44,11 @@ bool Encode(std::FILE* file, const RgbFrame& frame, png_bytep* rows, PngError& e
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width), static_cast<png_uint_32>(frame.height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 6);
+    // The board's dithered pixels defeat PNG's prediction filters: unfiltered
+    // rows come out smaller and several times faster; zlib level 3 is the
+    // knee between time and size for these pictures.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 3);
     png_write_info(png, info);
     png_write_image(png, rows);
     png_write_end(png, info);

@@ -50,20 +50,27 @@ void RgbToYuv420(const RgbFrame& frame, std::vector<std::uint8_t>& planes) {
     std::uint8_t* u = y + static_cast<std::size_t>(w) * h;
     std::uint8_t* v = u + static_cast<std::size_t>(cw) * ch;
     const std::uint8_t* rgb = frame.rgb.data();
-    for (int i = 0; i < w * h; ++i) y[i] = Luma(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
-    for (int cy = 0; cy < ch; ++cy)
+    const std::size_t count = static_cast<std::size_t>(w) * h;
+    for (std::size_t i = 0; i < count; ++i) y[i] = Luma(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+    for (int cy = 0; cy < ch; ++cy) {
+        const int rows = 2 * cy + 1 < h ? 2 : 1;
+        const std::uint8_t* top = rgb + static_cast<std::size_t>(2 * cy) * w * 3;
+        const std::uint8_t* bottom = rows == 2 ? top + static_cast<std::size_t>(w) * 3 : top;
         for (int cx = 0; cx < cw; ++cx) {
-            int r = 0, g = 0, b = 0, n = 0;
-            for (int dy = 0; dy < 2; ++dy)
-                for (int dx = 0; dx < 2; ++dx) {
-                    int px = 2 * cx + dx, py = 2 * cy + dy;
-                    if (px >= w || py >= h) continue;
-                    const std::uint8_t* p = rgb + (static_cast<std::size_t>(py) * w + px) * 3;
-                    r += p[0], g += p[1], b += p[2], ++n;
-                }
+            const int x = 2 * cx, cols = x + 1 < w ? 2 : 1;
+            int r = 0, g = 0, b = 0;
+            for (int dx = 0; dx < cols; ++dx) {
+                const std::uint8_t* p = top + (x + dx) * 3;
+                const std::uint8_t* q = bottom + (x + dx) * 3;
+                r += p[0] + (rows == 2 ? q[0] : 0);
+                g += p[1] + (rows == 2 ? q[1] : 0);
+                b += p[2] + (rows == 2 ? q[2] : 0);
+            }
+            const int n = rows * cols;
             u[static_cast<std::size_t>(cy) * cw + cx] = ChromaU(r, g, b, n);
             v[static_cast<std::size_t>(cy) * cw + cx] = ChromaV(r, g, b, n);
         }
+    }
 }
 
 bool Y4mWriter::Write(const RgbFrame& frame, std::string& error) {
