@@ -3,7 +3,12 @@
 // frame), the window procedure (moves, Escape, key releases), Init's failure
 // paths and Quit after Escape. The module handle given here names no file, so
 // these runs use no settings file; the settings are tested through vishost.
+// Init sets the scene up, which loads its model files from the current
+// directory when the start path is empty: the tests run in the build's bin
+// folder, where the build writes them.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include "plugin.h"
 #include "win32_host.h"
@@ -57,6 +62,7 @@ bool Pump(int* quitcode = nullptr) {
 class PluginTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_EQ(chdir(BX_BIN_DIR), 0) << "the model files are in " << BX_BIN_DIR;
         Drain();
         g_boxes.clear();
         g_parent_messages.clear();
