@@ -14,10 +14,12 @@
 #include "gl_host.h"
 #include "gl_pixel.h"
 #include "gl_tables.h"
+#include "gl_texcache.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 GLBoard gl_board;
 
@@ -78,6 +80,25 @@ void GL_ResetRenderState()
     b.dirty = true;
 }
 
+const GLPatterns& GL_Patterns()
+{
+    static const std::unique_ptr<GLPatterns> patterns = [] {
+        auto p = std::make_unique<GLPatterns>();
+        const GLTables& t = GL_Tables();
+        for (int y = 0; y < 4; ++y)
+            for (int phase = 0; phase < 4; ++phase)
+                for (int i = 0; i < GL_BLOCK; ++i) {
+                    const int x = phase + i;
+                    p->dither[1][y][phase][i] = t.bayer4[y][x & 3];
+                    p->dither[0][y][phase][i] = t.bayer4[y & 1][x & 1];
+                    p->lod[1][y][phase][i] = t.bayer4[y][x & 3] * 16 + 8;
+                    p->lod[0][y][phase][i] = 128;
+                }
+        return p;
+    }();
+    return *patterns;
+}
+
 bool GL_PrepareDraw()
 {
     GLBoard& b = gl_board;
@@ -114,7 +135,7 @@ bool GL_PrepareDraw()
     GL_PrepareTexture(dc, rs);
 
     dc.bayer4 = t.bayer4;
-    dc.log2_fraction = t.log2_fraction;
+    dc.patterns = &GL_Patterns();
 
     dc.clip_x1 = int32_t(std::min<uint32_t>(rs.clip_maxx, uint32_t(b.width)));
     dc.clip_y1 = int32_t(std::min<uint32_t>(rs.clip_maxy, uint32_t(b.height)));
@@ -151,8 +172,9 @@ void grGlideShutdown(void)
     if (GL_Tracing()) GL_TraceLine("grGlideShutdown()");
     GLBoard& b = gl_board;
     CloseScreen(b);
-    std::vector<uint8_t>().swap(b.tmu);
+    std::vector<uint32_t>().swap(b.tmu);
     b.tmu_size = 0;
+    GL_ForgetAllTextures();
     b.initialised = false;
 }
 

@@ -21,16 +21,19 @@
 #include <vector>
 
 constexpr int GL_ROW_PIXELS = 1024;               // frame-buffer row length in pixels
+constexpr int GL_BLOCK = 32;                       // pixels a span routine processes stage by stage
 constexpr uint32_t GL_TMU_BANK = 2u * 1024 * 1024; // a texture must lie in one 2 MB bank
 constexpr uint32_t GL_TMU_GUARD = 256u * 1024;     // zero bytes after the TMU memory, so a
                                                   // texture that starts inside the memory
                                                   // is always read inside the array
 
-// One level of detail of the current texture source.
-struct GLTexLevel {
-    const uint8_t* texels = nullptr;   // first texel
-    int32_t width = 1, height = 1;     // texels
-    int32_t wshift = 0;                // log2(width)
+// Per-pixel patterns of a row as the span routine reads them: pattern[i] for
+// pixel x0 + i, by (y & 3) and (x0 & 3). dither[1] is the 4 x 4 Bayer value,
+// dither[0] the 2 x 2 one; lod[1] is the dithered level-of-detail rounding
+// (Bayer value * 16 + 8, in 1/256 level), lod[0] plain rounding (128).
+struct GLPatterns {
+    int32_t dither[2][4][4][GL_BLOCK];
+    int32_t lod[2][4][4][GL_BLOCK];
 };
 
 // Everything the span routine reads; rebuilt by GL_PrepareDraw.
@@ -49,17 +52,15 @@ struct GLDrawContext {
     // texture combine unit (used when the colour path's texture field is 2)
     int32_t tc_rgb_function = 1, tc_rgb_factor = 0, tc_alpha_function = 1, tc_alpha_factor = 0;
     int32_t tc_rgb_invert = 0, tc_alpha_invert = 0;
-    // texture source
-    GLTexLevel level[9];               // by Glide LOD number; valid from lod_large to lod_small
+    // texture source, decoded (gl_texcache.h): levels by Glide LOD number,
+    // valid from lod_large to lod_small
+    const uint32_t* texels = nullptr;  // A8R8G8B8
+    int32_t level_offset[9] = {};      // index of the level's first texel in texels
+    int32_t level_width[9] = {}, level_height[9] = {}, level_wshift[9] = {};   // texels, log2(width)
     int32_t lod_large = 0, lod_small = 0;
     int32_t lod_bias = 0;              // 8.8
-    // Texel decoding (gl_tables.h): an 8-bit texel t is lut_low[t] | alpha_or,
-    // a 16-bit one lut_high[t >> 8] | lut_low[t & 0xFF].
-    const uint64_t* lut_low = nullptr;
-    const uint64_t* lut_high = nullptr;
-    uint64_t alpha_or = 0;
     const uint8_t (*bayer4)[4] = nullptr;           // [y & 3][x & 3], 0..15
-    const int16_t* log2_fraction = nullptr;
+    const GLPatterns* patterns = nullptr;
     // clip window limited to the screen, maximum exclusive (read by the set-up, not by spans)
     int32_t clip_x0 = 0, clip_y0 = 0, clip_x1 = 0, clip_y1 = 0;
     int32_t cull_mode = 0;
@@ -108,7 +109,8 @@ struct GLBoard {
     int32_t front = 0;                 // index of the front buffer in buffers
     uint16_t* aux = nullptr;           // null when opened without an aux buffer
 
-    std::vector<uint8_t> tmu;          // tmu_size bytes + GL_TMU_GUARD zero bytes
+    std::vector<uint32_t> tmu;         // tmu_size + GL_TMU_GUARD bytes (the guard stays zero),
+                                       // written bytewise, read as words by the rasteriser
     uint32_t tmu_size = 0;
 
     GLRenderState rs;
@@ -117,8 +119,8 @@ struct GLBoard {
     GLSpanFn span = nullptr;
     int32_t span_index = -1;
 
-    uint64_t palette[256] = {};        // expanded texels (gl_tables.h), alpha lane 0
-    uint64_t ncc[2][256] = {};         // decoded NCC tables, expanded texels, alpha lane 0
+    uint32_t palette[256] = {};        // 0x00RRGGBB (alpha added by the decoder)
+    uint32_t ncc[2][256] = {};         // decoded NCC tables, 0x00RRGGBB
     uint8_t fog_table[64] = {};
     int16_t fog_delta[64] = {};
 
@@ -134,6 +136,9 @@ inline void GL_MarkDirty() { gl_board.dirty = true; }
 // Rebuilds the drawing context and picks the span routine if the state
 // changed. Returns false when nothing can be drawn (no screen open).
 bool GL_PrepareDraw();
+
+// The row patterns, built once from the Bayer matrix.
+const GLPatterns& GL_Patterns();
 
 // Colour buffer pointer (row 0) of a GR_BUFFER_* front/back value, or null.
 uint16_t* GL_ColourBuffer(int32_t buffer);

@@ -41,6 +41,7 @@ GH_Config EnvConfig()
     c.refuse_lfb_565 = EnvInt("GH_REFUSE_LFB_565", 0) != 0 ? 1 : 0;
     c.refuse_win_open = EnvInt("GH_REFUSE_WINOPEN", 0) != 0 ? 1 : 0;
     c.force_generic = EnvInt("GH_GENERIC_SPANS", 0) != 0 ? 1 : 0;
+    c.baseline_isa = EnvInt("GH_BASELINE_ISA", 0) != 0 ? 1 : 0;
     return c;
 }
 

@@ -92,6 +92,37 @@ struct Planes {
     double dy[kAttributes] = {};
 };
 
+// The first pixel column whose centre lies at or right of an edge, row after
+// row: ceil(num / den) with num = (x_i - 8) dy + (yc - y_i) dx, den = 16 dy,
+// kept as a floor quotient and remainder and stepped by 16 dx per row
+// (all in 1/16 pixel), so no division is needed per row.
+class EdgeWalker {
+public:
+    EdgeWalker(const int32_t* X, const int32_t* Y, int i, int j, int64_t first_row)
+    {
+        const int64_t dy = Y[j] - Y[i], dx = X[j] - X[i];
+        den_ = 16 * dy;
+        const int64_t num = int64_t(X[i] - 8) * dy + (first_row * 16 + 8 - Y[i]) * dx;
+        quotient_ = FloorDiv(num, den_);
+        remainder_ = num - quotient_ * den_;
+        step_quotient_ = FloorDiv(16 * dx, den_);
+        step_remainder_ = 16 * dx - step_quotient_ * den_;
+    }
+    int64_t Bound() const { return quotient_ + (remainder_ > 0 ? 1 : 0); }
+    void Step()
+    {
+        quotient_ += step_quotient_;
+        remainder_ += step_remainder_;
+        if (remainder_ >= den_) {
+            remainder_ -= den_;
+            ++quotient_;
+        }
+    }
+
+private:
+    int64_t den_ = 1, quotient_ = 0, remainder_ = 0, step_quotient_ = 0, step_remainder_ = 0;
+};
+
 void Evaluate(const Planes& p, double x, double y, GLSpanStart& s)
 {
     double v[kAttributes];
@@ -115,7 +146,7 @@ int32_t LodBase(double dsdx, double dtdx, double dsdy, double dtdy)
     return int32_t(std::lround(std::clamp(l, -32768.0, 32767.0)));
 }
 
-void SpanGradients(const Planes& p, GLGradients& g)
+void SpanGradients(const Planes& p, bool lod, GLGradients& g)
 {
     g.drdx = ToFixed(p.dx[kR]);
     g.dgdx = ToFixed(p.dx[kG]);
@@ -125,7 +156,7 @@ void SpanGradients(const Planes& p, GLGradients& g)
     g.doowdx = ToFloat(p.dx[kOow]);
     g.dsowdx = ToFloat(p.dx[kSow]);
     g.dtowdx = ToFloat(p.dx[kTow]);
-    g.lodbase = LodBase(p.dx[kSow], p.dx[kTow], p.dy[kSow], p.dy[kTow]);
+    g.lodbase = lod ? LodBase(p.dx[kSow], p.dx[kTow], p.dy[kSow], p.dy[kTow]) : 0;
 }
 
 void DrawTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c)
@@ -158,7 +189,7 @@ void DrawTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c)
         p.dy[k] = (d2 * x1 - d1 * x2) / det;
     }
     GLGradients grad;
-    SpanGradients(p, grad);
+    SpanGradients(p, GLTexMode{dc.words.w2}.lod(), grad);
 
     int order[3] = {0, 1, 2};
     std::sort(order, order + 3, [&](int i, int j) { return Y[i] != Y[j] ? Y[i] < Y[j] : X[i] < X[j]; });
@@ -167,27 +198,30 @@ void DrawTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c)
     const int64_t side = int64_t(X[mid] - X[top]) * (Y[bot] - Y[top]) - int64_t(Y[mid] - Y[top]) * (X[bot] - X[top]);
     if (side == 0) return;
 
-    // First pixel column whose centre is at or right of edge i -> j on the row with centre yc.
-    const auto bound = [&](int i, int j, int64_t yc) {
-        const int64_t dy = Y[j] - Y[i];
-        const int64_t num = int64_t(X[i] - 8) * dy + (yc - Y[i]) * int64_t(X[j] - X[i]);
-        return CeilDiv(num, 16 * dy);
-    };
-
     const int64_t row_begin = std::max<int64_t>(CeilDiv(int64_t(Y[top]) - 8, 16), dc.clip_y0);
     const int64_t row_end = std::min<int64_t>(CeilDiv(int64_t(Y[bot]) - 8, 16), dc.clip_y1);
+    if (row_begin >= row_end) return;
+    const int64_t row_mid = std::clamp<int64_t>(CeilDiv(int64_t(Y[mid]) - 8, 16), row_begin, row_end);
+    EdgeWalker long_edge(X, Y, top, bot, row_begin);
     GLSpanStart start;
-    for (int64_t row = row_begin; row < row_end; ++row) {
-        const int64_t yc = row * 16 + 8;
-        const int64_t along_long = bound(top, bot, yc);
-        const int64_t along_short = yc < Y[mid] ? bound(top, mid, yc) : bound(mid, bot, yc);
-        int64_t xl = side > 0 ? along_long : along_short;
-        int64_t xr = side > 0 ? along_short : along_long;
-        xl = std::max<int64_t>(xl, dc.clip_x0);
-        xr = std::min<int64_t>(xr, dc.clip_x1);
-        if (xl >= xr) continue;
-        Evaluate(p, double(xl) + 0.5, double(row) + 0.5, start);
-        board.span(dc, grad, start, int(row), int(xl), int(xr));
+    const auto walk = [&](EdgeWalker& short_edge, int64_t from, int64_t to) {
+        for (int64_t row = from; row < to; ++row, long_edge.Step(), short_edge.Step()) {
+            int64_t xl = side > 0 ? long_edge.Bound() : short_edge.Bound();
+            int64_t xr = side > 0 ? short_edge.Bound() : long_edge.Bound();
+            xl = std::max<int64_t>(xl, dc.clip_x0);
+            xr = std::min<int64_t>(xr, dc.clip_x1);
+            if (xl >= xr) continue;
+            Evaluate(p, double(xl) + 0.5, double(row) + 0.5, start);
+            board.span(dc, grad, start, int(row), int(xl), int(xr));
+        }
+    };
+    if (row_begin < row_mid) {
+        EdgeWalker upper(X, Y, top, mid, row_begin);
+        walk(upper, row_begin, row_mid);
+    }
+    if (row_mid < row_end) {
+        EdgeWalker lower(X, Y, mid, bot, row_mid);
+        walk(lower, row_mid, row_end);
     }
 }
 

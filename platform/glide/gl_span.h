@@ -1,7 +1,8 @@
 // gl_span.h: the span routine, the board's whole pixel pipeline for one run of
 // pixels on one row. Included only by gl_spanselect.cpp, which instantiates it.
 //
-// GL_SpanRoutine<W0, W1, W2> draws pixels x0 <= x < x1 of row y. Each template
+// GL_SpanRoutine<W0, W1, W2> draws pixels x0 <= x < x1 of row y (and
+// GL_SpanRoutineWide, the same body for processors with AVX2). Each template
 // word is a normalised state word (gl_state.h) or GL_LIVE, in which case the
 // word is read from the drawing context once per span. With constant words the
 // compiler removes every stage and branch the state does not use; with all
@@ -32,7 +33,6 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int GL_BLOCK = 32;
 
 // Iterated colour channel k pixels into a block: the block start in 12.12
 // limited so that 32 steps stay inside 32 bits, and the value clamped to 0..255.
@@ -48,7 +48,7 @@ GL_INLINE int32_t GL_BlockStep(int64_t step)
 }
 
 template <uint32_t W0, uint32_t W1, uint32_t W2>
-void GL_SpanRoutine(const GLDrawContext& dc, const GLGradients& gr, const GLSpanStart& st, int y, int x0, int x1)
+GL_INLINE void GL_SpanBody(const GLDrawContext& dc, const GLGradients& gr, const GLSpanStart& st, int y, int x0, int x1)
 {
     const GLColorPath cp{W0 == GL_LIVE ? dc.words.w0 : W0};
     const GLPixelOps po{W1 == GL_LIVE ? dc.words.w1 : W1};
@@ -59,14 +59,10 @@ void GL_SpanRoutine(const GLDrawContext& dc, const GLGradients& gr, const GLSpan
     const int32_t lod_min8 = dc.lod_large << 8;
     const uint32_t dither = po.dither();
 
-    // Per-pixel patterns of this row, by position in a block (blocks start at x0 + multiples of 32).
-    int32_t dither_pattern[GL_BLOCK], lod_pattern[GL_BLOCK];
-    for (int i = 0; i < GL_BLOCK; ++i) {
-        const int x = x0 + i;
-        const int32_t d4 = dc.bayer4[y & 3][x & 3], d2 = dc.bayer4[y & 1][x & 1];
-        dither_pattern[i] = dither == GR_DITHER_4x4 ? d4 : d2;
-        lod_pattern[i] = tm.mipmap() == GR_MIPMAP_NEAREST_DITHER ? d4 * 16 + 8 : 128;
-    }
+    // Per-pixel patterns of this row by position in a block (blocks start at
+    // x0 plus multiples of GL_BLOCK, so the phase is x0's).
+    const int32_t* const dither_pattern = dc.patterns->dither[dither == GR_DITHER_4x4][y & 3][x0 & 3];
+    const int32_t* const lod_pattern = dc.patterns->lod[tm.mipmap() == GR_MIPMAP_NEAREST_DITHER][y & 3][x0 & 3];
 
     for (int bx = x0; bx < x1; bx += GL_BLOCK) {
         const int n = std::min(GL_BLOCK, x1 - bx);
@@ -118,7 +114,7 @@ void GL_SpanRoutine(const GLDrawContext& dc, const GLGradients& gr, const GLSpan
         }
 
         // Texture.
-        uint64_t texel[GL_BLOCK];
+        uint32_t texel[GL_BLOCK];
         if (cp.texture() != 0) {
             int32_t s16[GL_BLOCK], t16[GL_BLOCK], lod[GL_BLOCK], lod_fraction[GL_BLOCK], magnified[GL_BLOCK];
             uint32_t oow_bits[GL_BLOCK];
@@ -134,26 +130,30 @@ void GL_SpanRoutine(const GLDrawContext& dc, const GLGradients& gr, const GLSpan
                 magnified[i] = 0;
                 lod_fraction[i] = 0;
                 if (tm.lod()) {
-                    const int32_t l = gr.lodbase + dc.lod_bias + GL_Log2W(oow_bits[i], dc.log2_fraction);
+                    const int32_t l = gr.lodbase + dc.lod_bias + GL_Log2W(oow_bits[i]);
                     magnified[i] = l < lod_min8 ? 1 : 0;
                     if (tm.mipmap() != GR_MIPMAP_DISABLE)
                         lod[i] = GL_Clamp((l + lod_pattern[i]) >> 8, dc.lod_large, dc.lod_small);
                     lod_fraction[i] = l & 0xFF;
                 }
             }
+            // Texel reads are scattered: this loop stays scalar and skips dead pixels.
+            const bool one_filter = tm.min_bilinear() == tm.mag_bilinear();
             for (int i = 0; i < n; ++i) {
+                texel[i] = 0;
                 if (!live[i]) continue;
-                const bool bilinear = magnified[i] ? tm.mag_bilinear() : tm.min_bilinear();
-                texel[i] = GL_FetchTexel(tm, dc, s16[i], t16[i], lod[i], bilinear);
-                if (cp.texture() == 2) texel[i] = GL_TexCombine(dc, texel[i], lod_fraction[i]);
+                const bool bilinear = one_filter ? tm.min_bilinear() : (magnified[i] ? tm.mag_bilinear() : tm.min_bilinear());
+                uint32_t t = GL_FetchTexel(tm, dc, s16[i], t16[i], lod[i], bilinear);
+                if (cp.texture() == 2) t = GL_TexCombine(dc, t, lod_fraction[i]);
+                texel[i] = t;
             }
         }
 
         // Combine, alpha test, fog, blend, dither and write.
         const uint32_t fog_mode = po.fog_mode();
         for (int i = 0; i < n; ++i) {
-            const uint64_t t = cp.texture() != 0 ? texel[i] : 0;
-            const int32_t ta = int32_t(t >> 48 & 255), tr = int32_t(t >> 16 & 255), tg = int32_t(t >> 32 & 255),
+            const uint32_t t = cp.texture() != 0 ? texel[i] : 0;
+            const int32_t ta = int32_t(t >> 24), tr = int32_t((t >> 16) & 255), tg = int32_t((t >> 8) & 255),
                           tb = int32_t(t & 255);
             const int32_t dep = po.needs_depth() ? depth[i] : 0;
             int32_t orr, og, ob;
@@ -242,3 +242,22 @@ void GL_SpanRoutine(const GLDrawContext& dc, const GLGradients& gr, const GLSpan
         }
     }
 }
+
+// The span routine for the basic instruction set of the build.
+template <uint32_t W0, uint32_t W1, uint32_t W2>
+void GL_SpanRoutine(const GLDrawContext& dc, const GLGradients& gr, const GLSpanStart& st, int y, int x0, int x1)
+{
+    GL_SpanBody<W0, W1, W2>(dc, gr, st, y, x0, x1);
+}
+
+// The same routine built for x86-64 processors with AVX2 (8-wide vectors),
+// chosen at run time where the processor has them.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define GL_WIDE_SPANS 1
+template <uint32_t W0, uint32_t W1, uint32_t W2>
+__attribute__((target("avx2,bmi,bmi2,lzcnt,popcnt,sse4.2"))) void
+GL_SpanRoutineWide(const GLDrawContext& dc, const GLGradients& gr, const GLSpanStart& st, int y, int x0, int x1)
+{
+    GL_SpanBody<W0, W1, W2>(dc, gr, st, y, x0, x1);
+}
+#endif

@@ -8,7 +8,9 @@
 // (any texel format and filter). GL_SelectSpan is called once per state
 // change: it takes the first profile whose words match, else the generic
 // routine (all words live). The host switch force_generic always takes the
-// generic routine.
+// generic routine. Every routine exists twice: for the basic instruction set
+// and, on x86-64, for AVX2; the AVX2 table is used where the processor has it
+// (unless the host switch baseline_isa asks for the basic one).
 #include "gl_board.h"
 #include "gl_host.h"
 #include "gl_span.h"
@@ -147,26 +149,51 @@ constexpr std::array<GLProfile, kProfileCount> BuildProfiles()
 
 constexpr std::array<GLProfile, kProfileCount> kProfiles = BuildProfiles();
 
-template <size_t I>
+template <bool Wide>
+constexpr GLSpanFn GenericSpan()
+{
+#ifdef GL_WIDE_SPANS
+    if constexpr (Wide) return &GL_SpanRoutineWide<GL_LIVE, GL_LIVE, GL_LIVE>;
+#endif
+    return &GL_SpanRoutine<GL_LIVE, GL_LIVE, GL_LIVE>;
+}
+
+template <size_t I, bool Wide>
 constexpr GLSpanFn ProfileSpan()
 {
     constexpr GLProfile p = kProfiles[I];
-    return &GL_SpanRoutine<p.words.w0, p.words.w1, p.texture_live ? GL_LIVE : p.words.w2>;
+    constexpr uint32_t w2 = p.texture_live ? GL_LIVE : p.words.w2;
+#ifdef GL_WIDE_SPANS
+    if constexpr (Wide) return &GL_SpanRoutineWide<p.words.w0, p.words.w1, w2>;
+#endif
+    return &GL_SpanRoutine<p.words.w0, p.words.w1, w2>;
 }
 
-template <size_t... I>
-constexpr std::array<GLSpanFn, sizeof...(I)> MakeSpans(std::index_sequence<I...>)
+template <bool Wide, size_t... I>
+constexpr std::array<GLSpanFn, sizeof...(I) + 1> MakeSpans(std::index_sequence<I...>)
 {
-    return {ProfileSpan<I>()...};
+    // The last entry is the generic routine.
+    return {ProfileSpan<I, Wide>()..., Wide ? GenericSpan<true>() : GenericSpan<false>()};
 }
 
-constexpr std::array<GLSpanFn, kProfileCount> kSpans = MakeSpans(std::make_index_sequence<kProfileCount>{});
+constexpr auto kSpans = MakeSpans<false>(std::make_index_sequence<kProfileCount>{});
+constexpr auto kSpansWide = MakeSpans<true>(std::make_index_sequence<kProfileCount>{});
+
+// The routines of the processor we run on (AVX2 ones unless the host asks for the basic set).
+const std::array<GLSpanFn, kProfileCount + 1>& Spans()
+{
+#ifdef GL_WIDE_SPANS
+    static const bool has_avx2 = __builtin_cpu_supports("avx2");
+    if (has_avx2 && !GL_Config().baseline_isa) return kSpansWide;
+#endif
+    return kSpans;
+}
 
 } // namespace
 
 GLSpanFn GL_GenericSpan()
 {
-    return &GL_SpanRoutine<GL_LIVE, GL_LIVE, GL_LIVE>;
+    return Spans()[kProfileCount];
 }
 
 GLSpanFn GL_SelectSpan(const GLWords& words, int32_t* index)
@@ -177,7 +204,7 @@ GLSpanFn GL_SelectSpan(const GLWords& words, int32_t* index)
         const GLProfile& p = kProfiles[i];
         if (p.words.w0 == words.w0 && p.words.w1 == words.w1 && (p.texture_live || p.words.w2 == words.w2)) {
             *index = int32_t(i);
-            return kSpans[i];
+            return Spans()[i];
         }
     }
     return GL_GenericSpan();

@@ -19,9 +19,9 @@ constexpr uint32_t Widen(uint32_t value, unsigned bits)
     return out & 0xFFu;
 }
 
-constexpr uint64_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
+constexpr uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
 {
-    return GL_ExpandArgb(a << 24 | r << 16 | g << 8 | b);
+    return a << 24 | r << 16 | g << 8 | b;
 }
 
 uint8_t Bayer4(unsigned x, unsigned y)
@@ -41,12 +41,11 @@ void Build(GLTables& t)
         t.intensity8[v] = Argb(0, v, v, v);
         const uint32_t i = Widen(v & 15, 4);
         t.ai44[v] = Argb(Widen(v >> 4, 4), i, i, i);
-        t.log2_fraction[v] = int16_t(std::lround(256.0 * std::log2(1.0 + v / 256.0)));
         t.alpha_high[v] = Argb(v, 0, 0, 0);
     }
     // Each 16-bit format widens to the same bits whichever byte a field bit
     // came from, so the two bytes decode apart and the halves are or-ed.
-    const auto split = [](uint64_t (&high)[256], uint64_t (&low)[256], auto decode) {
+    const auto split = [](uint32_t (&high)[256], uint32_t (&low)[256], auto decode) {
         for (uint32_t v = 0; v < 256; ++v) {
             high[v] = decode(v << 8) & ~decode(0);
             low[v] = decode(v);

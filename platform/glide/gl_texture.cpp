@@ -8,7 +8,8 @@
 // grTexMinAddress is 0, grTexMaxAddress is size - 8. Start addresses are
 // multiples of 8 (the unit ignores the low three bits, as the hardware does).
 // A download that would leave the memory or cross a 2 MB bank is refused and
-// recorded; the rasteriser reads texels back from this array, so a texture
+// recorded; the rasteriser reads texels back from this array (through the
+// decoded copies of gl_texcache.h, which every write drops), so a texture
 // overwritten by a later download shows the new bytes.
 //
 // Tables: palette entries are 0x00RRGGBB (the top byte is ignored, alpha reads
@@ -17,6 +18,7 @@
 #include "gl_board.h"
 #include "gl_host.h"
 #include "gl_tables.h"
+#include "gl_texcache.h"
 #include "gl_texlayout.h"
 
 #include <cmath>
@@ -31,7 +33,7 @@ bool ValidInfo(const GrTexInfo* info)
 
 bool ValidEvenOdd(FxU32 even_odd) { return even_odd >= 1 && even_odd <= 3; }
 
-void DecodeNcc(const GuNccTable& t, uint64_t* out)
+void DecodeNcc(const GuNccTable& t, uint32_t* out)
 {
     for (uint32_t v = 0; v < 256; ++v) {
         const uint32_t y = v >> 4, i = (v >> 2) & 3, q = v & 3;
@@ -41,7 +43,7 @@ void DecodeNcc(const GuNccTable& t, uint64_t* out)
             value = value < 0 ? 0 : (value > 255 ? 255 : value);
             rgb = rgb << 8 | uint32_t(value);
         }
-        out[v] = GL_ExpandArgb(rgb);
+        out[v] = rgb;
     }
 }
 
@@ -51,53 +53,28 @@ void GL_ResetTextureUnit()
 {
     GLBoard& b = gl_board;
     b.tmu_size = uint32_t(GL_Config().tmu_memory_mb) * 1024u * 1024u;
-    b.tmu.assign(size_t(b.tmu_size) + GL_TMU_GUARD, 0);
+    b.tmu.assign((size_t(b.tmu_size) + GL_TMU_GUARD) / 4, 0);
+    GL_ForgetAllTextures();
     b.dirty = true;
 }
 
 void GL_PrepareTexture(GLDrawContext& dc, const GLRenderState& rs)
 {
     const GLBoard& b = gl_board;
-    const GLTables& t = GL_Tables();
-    dc.lut_low = t.intensity8;
-    dc.lut_high = t.alpha_high;
-    dc.alpha_or = 0xFFull << 48;
     dc.lod_large = dc.lod_small = 0;
     dc.lod_bias = rs.tex_lod_bias;
-    for (GLTexLevel& level : dc.level) level = GLTexLevel{};
+    dc.texels = nullptr;
+    for (int32_t lod = 0; lod < 9; ++lod)
+        dc.level_offset[lod] = 0, dc.level_width[lod] = dc.level_height[lod] = 1, dc.level_wshift[lod] = 0;
     if (!rs.tex_source_valid || b.tmu.empty()) return;
-
-    switch (rs.tex_format) {
-    case GR_TEXFMT_RGB_332:
-    case GR_TEXFMT_ARGB_8332: dc.lut_low = t.rgb332; break;
-    case GR_TEXFMT_YIQ_422:
-    case GR_TEXFMT_AYIQ_8422: dc.lut_low = b.ncc[rs.tex_ncc_table]; break;
-    case GR_TEXFMT_ALPHA_8: dc.lut_low = t.alpha8, dc.alpha_or = 0; break;
-    case GR_TEXFMT_ALPHA_INTENSITY_44: dc.lut_low = t.ai44, dc.alpha_or = 0; break;
-    case GR_TEXFMT_P_8:
-    case GR_TEXFMT_AP_88: dc.lut_low = b.palette; break;
-    case GR_TEXFMT_RGB_565: dc.lut_low = t.rgb565_low, dc.lut_high = t.rgb565_high; break;
-    case GR_TEXFMT_ARGB_1555: dc.lut_low = t.argb1555_low, dc.lut_high = t.argb1555_high; break;
-    case GR_TEXFMT_ARGB_4444: dc.lut_low = t.argb4444_low, dc.lut_high = t.argb4444_high; break;
-    default: break;   // intensity 8, alpha-intensity 8-8
-    }
-
-    const uint8_t* base = b.tmu.data() + rs.tex_base;
-    uint32_t offset = 0;
+    dc.texels = GL_DecodedTexture(rs, dc.level_offset);
     for (int32_t lod = rs.tex_large_lod; lod <= rs.tex_small_lod; ++lod) {
         const GLLevelSize s = GL_LevelSize(lod, rs.tex_aspect);
-        GLTexLevel& level = dc.level[lod];
-        level.width = s.width;
-        level.height = s.height;
-        level.wshift = 0;
-        while ((1 << level.wshift) < s.width) ++level.wshift;
-        // A level left out by the even/odd mask is not in this unit's memory;
-        // it reads the texture's first bytes, which stay inside the array.
-        level.texels = base;
-        if (GL_LevelSelected(lod, rs.tex_even_odd)) {
-            level.texels = base + offset;
-            offset += uint32_t(s.width) * uint32_t(s.height) * GL_TexelBytes(rs.tex_format);
-        }
+        dc.level_width[lod] = s.width;
+        dc.level_height[lod] = s.height;
+        int32_t shift = 0;
+        while ((1 << shift) < s.width) ++shift;
+        dc.level_wshift[lod] = shift;
     }
     dc.lod_large = rs.tex_large_lod;
     dc.lod_small = rs.tex_small_lod;
@@ -219,7 +196,7 @@ void grTexDownloadMipMap(GrChipID_t tmu, FxU32 startAddress, FxU32 evenOdd, GrTe
         return;
     }
     const uint8_t* src = static_cast<const uint8_t*>(info->data);
-    uint8_t* dst = b.tmu.data() + startAddress;
+    uint8_t* dst = reinterpret_cast<uint8_t*>(b.tmu.data()) + startAddress;
     for (int32_t lod = info->largeLod; lod <= info->smallLod; ++lod) {
         const GLLevelSize s = GL_LevelSize(lod, info->aspectRatio);
         const size_t n = size_t(s.width) * size_t(s.height) * GL_TexelBytes(info->format);
@@ -229,6 +206,8 @@ void grTexDownloadMipMap(GrChipID_t tmu, FxU32 startAddress, FxU32 evenOdd, GrTe
         }
         src += n;
     }
+    GL_ForgetTexturesIn(startAddress, startAddress + bytes);
+    GL_MarkDirty();
 }
 
 void grTexDownloadTable(GrChipID_t tmu, GrTexTable_t type, void* data)
@@ -241,10 +220,12 @@ void grTexDownloadTable(GrChipID_t tmu, GrTexTable_t type, void* data)
     }
     if (type == GR_TEXTABLE_PALETTE) {
         const GuTexPalette* p = static_cast<const GuTexPalette*>(data);
-        for (int i = 0; i < 256; ++i) b.palette[i] = GL_ExpandArgb(p->data[i] & 0xFFFFFFu);
+        for (int i = 0; i < 256; ++i) b.palette[i] = p->data[i] & 0xFFFFFFu;
     } else {
         DecodeNcc(*static_cast<const GuNccTable*>(data), b.ncc[type]);
     }
+    GL_ForgetTexturesUsing(type);
+    GL_MarkDirty();
 }
 
 void grTexSource(GrChipID_t tmu, FxU32 startAddress, FxU32 evenOdd, GrTexInfo* info)

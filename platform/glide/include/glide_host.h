@@ -63,6 +63,8 @@ typedef struct {
     int refuse_lfb_565;  /* GH_REFUSE_LFB_565: 1 refuses write locks in 16-bit write modes. Default 0. */
     int refuse_win_open; /* GH_REFUSE_WINOPEN: 1 makes grSstWinOpen fail. Default 0. */
     int force_generic;   /* GH_GENERIC_SPANS: 1 draws every span with the generic routine. Default 0. */
+    int baseline_isa;    /* GH_BASELINE_ISA: 1 uses the routines built for the basic instruction set
+                            even on a processor with AVX2 (pictures are the same). Default 0. */
 } GH_Config;
 
 GH_API void GH_GetConfig(GH_Config *config);
