@@ -1,11 +1,16 @@
 // Tests of the window mode: the SDL key table and the key messages' lParam,
-// and a smoke run of vishost in a window on a virtual X display (xvfb-run),
-// skipped where there is none.
+// and runs of vishost in a window on a virtual X display (Xvfb), skipped
+// where there is none: the song's length on the sound card's clock, and a
+// clean end when the window is closed.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "host_child.h"
 #include "sdl_keys.h"
@@ -28,23 +33,98 @@ TEST(HostWindowKeys, SdlKeysBecomeVirtualKeys) {
     EXPECT_EQ(static_cast<unsigned long>(KeyMessageParam(false, false)), 0xC0000001ul);
 }
 
-TEST(HostWindowRun, PlaysTheSongInAWindowOnAVirtualDisplay) {
-    const char* xvfb = "/usr/bin/xvfb-run";
-    if (access(xvfb, X_OK) != 0) GTEST_SKIP() << "xvfb-run is not installed";
+// A virtual X display (Xvfb) for the length of a test; display() is empty
+// when Xvfb is not installed or does not start.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        const char* xvfb = "/usr/bin/Xvfb";
+        int fds[2];
+        if (access(xvfb, X_OK) != 0 || pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            std::string fd = std::to_string(fds[1]);
+            execl(xvfb, xvfb, "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1280x1024x24",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char number[32] = "";
+        ssize_t n = read(fds[0], number, sizeof number - 1);
+        close(fds[0]);
+        if (n > 0) display_ = ":" + std::string(number, static_cast<std::size_t>(n - (number[n - 1] == '\n')));
+    }
+    ~VirtualDisplay() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// The window's environment: the virtual display, SDL's dummy sound driver
+// (it plays at a sound card's pace with no card), and no leak checks for the X
+// and SDL libraries' own allocations.
+std::vector<std::string> WindowEnv(const VirtualDisplay& x) {
+    return {"DISPLAY=" + x.display(), "WAYLAND_DISPLAY", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"};
+}
+
+TEST(HostWindowRun, PlaysTheSongInAWindowFollowingTheSoundCard) {
+    VirtualDisplay x;
+    if (x.display().empty()) GTEST_SKIP() << "no virtual X display (Xvfb)";
     std::string dir = hosttest::ScratchDir("host_window");
-    // SDL's dummy sound driver plays the song at the sound card's pace with no card;
-    // leak checks stay off for the X and SDL libraries' own allocations.
-    hosttest::ChildResult r = hosttest::RunChild(
-        dir, {"-a", std::string(BX_BIN_DIR) + "/vishost", "--plugin", hosttest::FakePlugin(), "--window", "--duration",
-              "0.5"},
-        {"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"}, xvfb);
-    if (r.err.find("xvfb-run: error") != std::string::npos) GTEST_SKIP() << r.err;
+    hosttest::ChildResult r = hosttest::RunChild(dir, {"--plugin", hosttest::FakePlugin(), "--duration", "0.5"}, WindowEnv(x));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("mode: window\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("mode: window\n"), std::string::npos) << "a display is there, so a window: " << r.out;
     EXPECT_NE(r.out.find("sound: dummy\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("ended: end of song (0)\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("quit: called\n"), std::string::npos) << r.out;
     EXPECT_GE(hosttest::CountOf(r.err, "fake: Render"), 20) << "about one frame per 5 ms delay over half a second";
+}
+
+TEST(HostWindowRun, ClosingTheWindowEndsTheRunCleanly) {
+    VirtualDisplay x;
+    if (x.display().empty()) GTEST_SKIP() << "no virtual X display (Xvfb)";
+    std::string dir = hosttest::ScratchDir("host_window");
+    std::string out = dir + "/child.stdout";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int e = open((dir + "/child.stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(o, 1);
+        dup2(e, 2);
+        for (const std::string& kv : WindowEnv(x)) {
+            std::size_t eq = kv.find('=');
+            if (eq == std::string::npos)
+                unsetenv(kv.c_str());
+            else
+                setenv(kv.substr(0, eq).c_str(), kv.substr(eq + 1).c_str(), 1);
+        }
+        std::string exe = std::string(BX_BIN_DIR) + "/vishost", plugin = hosttest::FakePlugin();
+        execl(exe.c_str(), exe.c_str(), "--window", "--plugin", plugin.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Wait for the first frames, then ask the window to close the way a desktop
+    // does when it is shut down (SDL turns SIGTERM into the window's quit event).
+    for (int i = 0; i < 200 && hosttest::ReadFile(out).find("init: ok") == std::string::npos; ++i) usleep(50000);
+    usleep(300000);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::string report = hosttest::ReadFile(out);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal, not by the host: " << report;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << report;
+    EXPECT_NE(report.find("ended: host (0)\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("quit: called\n"), std::string::npos) << "the plug-in is stopped: " << report;
 }
 
 }  // namespace
