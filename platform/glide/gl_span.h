@@ -137,16 +137,22 @@ GL_INLINE void GL_SpanBody(const GLDrawContext& dc, const GLGradients& gr, const
                     lod_fraction[i] = l & 0xFF;
                 }
             }
-            // Texel reads are scattered: this loop stays scalar and skips dead pixels.
+            // Texel reads are scattered: this loop stays scalar and skips dead
+            // pixels; the weighting that follows is vector code.
             const bool one_filter = tm.min_bilinear() == tm.mag_bilinear();
+            uint32_t q00[GL_BLOCK], q10[GL_BLOCK], q01[GL_BLOCK], q11[GL_BLOCK], fx[GL_BLOCK], fy[GL_BLOCK];
             for (int i = 0; i < n; ++i) {
-                texel[i] = 0;
-                if (!live[i]) continue;
-                const bool bilinear = one_filter ? tm.min_bilinear() : (magnified[i] ? tm.mag_bilinear() : tm.min_bilinear());
-                uint32_t t = GL_FetchTexel(tm, dc, s16[i], t16[i], lod[i], bilinear);
-                if (cp.texture() == 2) t = GL_TexCombine(dc, t, lod_fraction[i]);
-                texel[i] = t;
+                GLTexelQuad q{0, 0, 0, 0, 0, 0};
+                if (live[i]) {
+                    const bool bilinear =
+                        one_filter ? tm.min_bilinear() : (magnified[i] ? tm.mag_bilinear() : tm.min_bilinear());
+                    q = GL_FetchQuad(tm, dc, s16[i], t16[i], lod[i], bilinear);
+                }
+                q00[i] = q.t00, q10[i] = q.t10, q01[i] = q.t01, q11[i] = q.t11, fx[i] = q.fx, fy[i] = q.fy;
             }
+            for (int i = 0; i < n; ++i) texel[i] = GL_Bilinear(q00[i], q10[i], q01[i], q11[i], fx[i], fy[i]);
+            if (cp.texture() == 2)
+                for (int i = 0; i < n; ++i) texel[i] = GL_TexCombine(dc, texel[i], lod_fraction[i]);
         }
 
         // Combine, alpha test, fog, blend, dither and write.

@@ -86,6 +86,7 @@ protected:
         GH_TraceClear();
     }
 
+public:
     static uint16_t Pixel(int x, int y) { return GH_ReadPixel(1, x, y); }
     static uint16_t Depth(int x, int y) { return GH_ReadPixel(2, x, y); }
 

@@ -163,12 +163,21 @@ void SetGeneric(bool on)
     GH_SetConfig(&c);
 }
 
-class FastPath : public GlideTest {};
-
-TEST_F(FastPath, SpecialisedRoutinesDrawLikeTheGenericOne)
+void SetBaselineIsa(bool on)
 {
-    ASSERT_TRUE(grSstWinOpen(0, GR_RESOLUTION_320x240, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT, 2, 1));
-    Generator gen(20240611);
+    GH_Config c;
+    GH_GetConfig(&c);
+    c.baseline_isa = on ? 1 : 0;
+    GH_SetConfig(&c);
+}
+
+// Draws random cases twice, the second pass with switch(true), the first with
+// switch(false), and compares colour and depth pixel for pixel. Returns the
+// number of cases whose first pass ran on a specialised routine.
+int CompareRandomCases(uint32_t seed, int cases, void (*second_pass)(bool))
+{
+    EXPECT_TRUE(grSstWinOpen(0, GR_RESOLUTION_320x240, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT, 2, 1));
+    Generator gen(seed);
     // Tables shared by every case.
     GuTexPalette palette;
     for (FxU32& e : palette.data) e = gen.Word();
@@ -184,9 +193,8 @@ TEST_F(FastPath, SpecialisedRoutinesDrawLikeTheGenericOne)
     grClipWindow(0, 0, kArea, kArea);
 
     std::vector<uint16_t> background(kArea * kArea), depth(kArea * kArea), colour_out[2], depth_out[2];
-    constexpr int kCases = 3000;
     int fast_cases = 0;
-    for (int n = 0; n < kCases; ++n) {
+    for (int n = 0; n < cases; ++n) {
         const State s = gen.MakeState();
         const std::vector<uint8_t> texels = gen.Texels(s);
         GrVertex v[6];
@@ -195,10 +203,10 @@ TEST_F(FastPath, SpecialisedRoutinesDrawLikeTheGenericOne)
         for (uint16_t& p : depth) p = uint16_t(gen.Word());
 
         for (int pass = 0; pass < 2; ++pass) {
-            SetGeneric(pass == 1);
+            second_pass(pass == 1);
             grLfbWriteRegion(GR_BUFFER_BACKBUFFER, 0, 0, GR_LFB_SRC_FMT_565, kArea, kArea, kArea * 2, background.data());
             grLfbWriteRegion(GR_BUFFER_AUXBUFFER, 0, 0, GR_LFB_SRC_FMT_ZA16, kArea, kArea, kArea * 2, depth.data());
-            UseTexture(s.small_lod, s.large_lod, s.aspect, s.format, texels.data());
+            glide_test::GlideTest::UseTexture(s.small_lod, s.large_lod, s.aspect, s.format, texels.data());
             Apply(s);
             if (pass == 0 && GH_SpanPath() >= 0) ++fast_cases;
             grDrawTriangle(&v[0], &v[1], &v[2]);
@@ -209,17 +217,34 @@ TEST_F(FastPath, SpecialisedRoutinesDrawLikeTheGenericOne)
             grLfbReadRegion(GR_BUFFER_BACKBUFFER, 0, 0, kArea, kArea, kArea * 2, colour_out[pass].data());
             grLfbReadRegion(GR_BUFFER_AUXBUFFER, 0, 0, kArea, kArea, kArea * 2, depth_out[pass].data());
         }
+        second_pass(false);
         for (int i = 0; i < kArea * kArea; ++i) {
             if (colour_out[0][i] != colour_out[1][i] || depth_out[0][i] != depth_out[1][i]) {
-                FAIL() << "case " << n << " pixel (" << i % kArea << ", " << i / kArea << "): specialised colour 0x"
-                       << std::hex << colour_out[0][i] << " depth 0x" << depth_out[0][i] << ", generic colour 0x"
-                       << colour_out[1][i] << " depth 0x" << depth_out[1][i] << std::dec << "; state: " << s.Text();
+                ADD_FAILURE() << "case " << n << " pixel (" << i % kArea << ", " << i / kArea << "): first pass colour 0x"
+                              << std::hex << colour_out[0][i] << " depth 0x" << depth_out[0][i]
+                              << ", second pass colour 0x" << colour_out[1][i] << " depth 0x" << depth_out[1][i]
+                              << std::dec << "; state: " << s.Text();
+                return fast_cases;
             }
         }
     }
-    SetGeneric(false);
+    return fast_cases;
+}
+
+class FastPath : public GlideTest {};
+
+TEST_F(FastPath, SpecialisedRoutinesDrawLikeTheGenericOne)
+{
+    constexpr int kCases = 3000;
     // Most engine-like cases must have run on a specialised routine.
-    EXPECT_GT(fast_cases, kCases / 3);
+    EXPECT_GT(CompareRandomCases(20240611, kCases, SetGeneric), kCases / 3);
+}
+
+TEST_F(FastPath, AvxRoutinesDrawLikeTheBasicOnes)
+{
+    // Where the processor has AVX2 the first pass uses the AVX2 build of the
+    // routines and the second the basic one; elsewhere both are basic.
+    CompareRandomCases(777, 1500, SetBaselineIsa);
 }
 
 TEST_F(FastPath, EngineStatesPickSpecialisedRoutines)

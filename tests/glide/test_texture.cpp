@@ -326,3 +326,43 @@ TEST_F(Texture, EvenAndOddLevelsDownloadSeparately)
 }
 
 } // namespace
+
+namespace {
+
+using namespace glide_test;
+
+// Every 16-bit texel value of a format, point sampled one texel per pixel on
+// a 256 x 256 texture: the picture must show each value widened by bit
+// replication (and, written back undithered, truncated to 5-6-5).
+TEST_F(Texture, EverySixteenBitTexelDecodes)
+{
+    grClipWindow(0, 0, 256, 256);
+    std::vector<uint16_t> texels(65536);
+    for (uint32_t i = 0; i < 65536; ++i) texels[i] = uint16_t(i);
+    const auto widen = [](uint32_t v, int bits) { return bits == 4 ? v * 17 : (bits == 5 ? (v << 3 | v >> 2) : (v << 2 | v >> 4)); };
+    struct Case {
+        GrTextureFormat_t format;
+        const char* name;
+    } cases[] = {{GR_TEXFMT_RGB_565, "565"}, {GR_TEXFMT_ARGB_1555, "1555"}, {GR_TEXFMT_ARGB_4444, "4444"}};
+    for (const Case& c : cases) {
+        UseTexture(GR_LOD_256, GR_LOD_256, GR_ASPECT_1x1, c.format, texels.data());
+        Show(256, 0, 0, 256, 256);
+        int wrong = 0;
+        for (uint32_t v = 0; v < 65536; ++v) {
+            uint32_t r, g, b;
+            if (c.format == GR_TEXFMT_RGB_565)
+                r = widen(v >> 11, 5), g = widen(v >> 5 & 63, 6), b = widen(v & 31, 5);
+            else if (c.format == GR_TEXFMT_ARGB_1555)
+                r = widen(v >> 10 & 31, 5), g = widen(v >> 5 & 31, 5), b = widen(v & 31, 5);
+            else
+                r = widen(v >> 8 & 15, 4), g = widen(v >> 4 & 15, 4), b = widen(v & 15, 4);
+            const uint16_t got = Pixel(int(v & 255), int(v >> 8));
+            if (got != Truncate565(int(r), int(g), int(b)) && wrong++ < 5)
+                ADD_FAILURE() << c.name << " texel 0x" << std::hex << v << " shows 0x" << got << ", expected 0x"
+                              << Truncate565(int(r), int(g), int(b));
+        }
+        EXPECT_EQ(wrong, 0) << c.name;
+    }
+}
+
+} // namespace
