@@ -189,9 +189,9 @@ AudioClip MakeDemoSong() {
             right += pluck * pan * 2.0;
         }
 
-        clip.samples[static_cast<std::size_t>(i) * 2] = static_cast<std::int16_t>(std::lround(std::tanh(left) * 30000.0));
+        clip.samples[static_cast<std::size_t>(i) * 2] = static_cast<std::int16_t>(std::lround(std::tanh(left) * 27000.0));
         clip.samples[static_cast<std::size_t>(i) * 2 + 1] =
-            static_cast<std::int16_t>(std::lround(std::tanh(right) * 30000.0));
+            static_cast<std::int16_t>(std::lround(std::tanh(right) * 27000.0));
     }
     return clip;
 }

@@ -7,11 +7,12 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 OUT="$ROOT/out"
+BUILD="${DEMO_BUILD_DIR:-$ROOT/build}"
 SECONDS_SHOWN="${DEMO_SECONDS:-10}"
 
-cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$ROOT/build" -j "$(nproc)"
-VISHOST="$ROOT/build/bin/vishost"
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD" -j "$(nproc)"
+VISHOST="$BUILD/bin/vishost"
 
 mkdir -p "$OUT"
 if command -v ffmpeg >/dev/null; then

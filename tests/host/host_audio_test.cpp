@@ -173,7 +173,7 @@ TEST(HostDemoSong, IsTheSameEveryTimeAndFillsTheSpectrum) {
     int peak = 0;
     for (std::int16_t s : a.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
     EXPECT_GT(peak, 16000) << "loud enough to light the 8-bit spectrum";
-    EXPECT_LE(peak, 30000) << "never clipped";
+    EXPECT_LE(peak, 27000) << "headroom below full scale, so lossy encoders do not clip";
 
     // Across the song, every band of the 144 bins the plug-in reads moves.
     struct Band {
