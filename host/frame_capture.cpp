@@ -42,14 +42,24 @@ void FrameCapture::ToRgb(int width, int height, RgbFrame& out) const {
         out.rgb.resize(static_cast<std::size_t>(width) * height * 3);  // every byte is written below
     else
         out.rgb.assign(static_cast<std::size_t>(width) * height * 3, 0);
+    static const std::uint8_t* const widen5 = [] {
+        static std::uint8_t t[32];
+        for (unsigned i = 0; i < 32; ++i) t[i] = static_cast<std::uint8_t>(i << 3 | i >> 2);
+        return t;
+    }();
+    static const std::uint8_t* const widen6 = [] {
+        static std::uint8_t t[64];
+        for (unsigned i = 0; i < 64; ++i) t[i] = static_cast<std::uint8_t>(i << 2 | i >> 4);
+        return t;
+    }();
     for (int y = 0; y < h; ++y) {
         const std::uint16_t* src = &pixels_[static_cast<std::size_t>(y) * width_];
         std::uint8_t* dst = &out.rgb[static_cast<std::size_t>(y) * width * 3];
         for (int x = 0; x < w; ++x) {
-            unsigned p = src[x], r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-            dst[3 * x] = static_cast<std::uint8_t>(r << 3 | r >> 2);
-            dst[3 * x + 1] = static_cast<std::uint8_t>(g << 2 | g >> 4);
-            dst[3 * x + 2] = static_cast<std::uint8_t>(b << 3 | b >> 2);
+            const unsigned p = src[x];
+            dst[3 * x] = widen5[p >> 11];
+            dst[3 * x + 1] = widen6[(p >> 5) & 63];
+            dst[3 * x + 2] = widen5[p & 31];
         }
     }
 }

@@ -9,12 +9,14 @@ namespace {
 
 std::uint8_t Luma(int r, int g, int b) { return static_cast<std::uint8_t>(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16); }
 
-// r, g, b are sums of `n` pixels.
+// r, g, b are sums of `n` pixels (1, 2 or 4; 4 divides by a shift).
 std::uint8_t ChromaU(int r, int g, int b, int n) {
-    return static_cast<std::uint8_t>(((-38 * r - 74 * g + 112 * b) / n + 128 * 256 + 128) >> 8);
+    int sum = -38 * r - 74 * g + 112 * b;
+    return static_cast<std::uint8_t>(((n == 4 ? sum / 4 : sum / n) + 128 * 256 + 128) >> 8);
 }
 std::uint8_t ChromaV(int r, int g, int b, int n) {
-    return static_cast<std::uint8_t>(((112 * r - 94 * g - 18 * b) / n + 128 * 256 + 128) >> 8);
+    int sum = 112 * r - 94 * g - 18 * b;
+    return static_cast<std::uint8_t>(((n == 4 ? sum / 4 : sum / n) + 128 * 256 + 128) >> 8);
 }
 
 class Y4mFileWriter : public FrameWriter {
@@ -50,25 +52,36 @@ void RgbToYuv420(const RgbFrame& frame, std::vector<std::uint8_t>& planes) {
     std::uint8_t* u = y + static_cast<std::size_t>(w) * h;
     std::uint8_t* v = u + static_cast<std::size_t>(cw) * ch;
     const std::uint8_t* rgb = frame.rgb.data();
-    const std::size_t count = static_cast<std::size_t>(w) * h;
-    for (std::size_t i = 0; i < count; ++i) y[i] = Luma(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+    const std::size_t stride = static_cast<std::size_t>(w) * 3;
     for (int cy = 0; cy < ch; ++cy) {
-        const int rows = 2 * cy + 1 < h ? 2 : 1;
-        const std::uint8_t* top = rgb + static_cast<std::size_t>(2 * cy) * w * 3;
-        const std::uint8_t* bottom = rows == 2 ? top + static_cast<std::size_t>(w) * 3 : top;
+        // Rows 2cy and 2cy+1 (the same row twice at an odd bottom edge).
+        const int y0 = 2 * cy, y1 = y0 + 1 < h ? y0 + 1 : y0;
+        const std::uint8_t* top = rgb + static_cast<std::size_t>(y0) * stride;
+        const std::uint8_t* bottom = rgb + static_cast<std::size_t>(y1) * stride;
+        std::uint8_t* ytop = y + static_cast<std::size_t>(y0) * w;
+        std::uint8_t* ybottom = y + static_cast<std::size_t>(y1) * w;
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t* p = top + 3 * x;
+            const std::uint8_t* q = bottom + 3 * x;
+            ytop[x] = Luma(p[0], p[1], p[2]);
+            ybottom[x] = Luma(q[0], q[1], q[2]);
+        }
+        const int rows = y1 != y0 ? 2 : 1;
+        std::uint8_t* urow = u + static_cast<std::size_t>(cy) * cw;
+        std::uint8_t* vrow = v + static_cast<std::size_t>(cy) * cw;
         for (int cx = 0; cx < cw; ++cx) {
-            const int x = 2 * cx, cols = x + 1 < w ? 2 : 1;
-            int r = 0, g = 0, b = 0;
-            for (int dx = 0; dx < cols; ++dx) {
-                const std::uint8_t* p = top + (x + dx) * 3;
-                const std::uint8_t* q = bottom + (x + dx) * 3;
-                r += p[0] + (rows == 2 ? q[0] : 0);
-                g += p[1] + (rows == 2 ? q[1] : 0);
-                b += p[2] + (rows == 2 ? q[2] : 0);
+            const int x0 = 2 * cx, x1 = x0 + 1 < w ? x0 + 1 : x0;
+            const std::uint8_t *a = top + 3 * x0, *b = top + 3 * x1, *c = bottom + 3 * x0, *d = bottom + 3 * x1;
+            // Edge blocks count each real pixel once.
+            const int cols = x1 != x0 ? 2 : 1, n = rows * cols;
+            int r = a[0] + (cols == 2 ? b[0] : 0), g = a[1] + (cols == 2 ? b[1] : 0), bl = a[2] + (cols == 2 ? b[2] : 0);
+            if (rows == 2) {
+                r += c[0] + (cols == 2 ? d[0] : 0);
+                g += c[1] + (cols == 2 ? d[1] : 0);
+                bl += c[2] + (cols == 2 ? d[2] : 0);
             }
-            const int n = rows * cols;
-            u[static_cast<std::size_t>(cy) * cw + cx] = ChromaU(r, g, b, n);
-            v[static_cast<std::size_t>(cy) * cw + cx] = ChromaV(r, g, b, n);
+            urow[cx] = ChromaU(r, g, bl, n);
+            vrow[cx] = ChromaV(r, g, bl, n);
         }
     }
 }
