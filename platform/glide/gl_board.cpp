@@ -172,7 +172,7 @@ void grGlideShutdown(void)
     if (GL_Tracing()) GL_TraceLine("grGlideShutdown()");
     GLBoard& b = gl_board;
     CloseScreen(b);
-    std::vector<uint32_t>().swap(b.tmu);
+    std::vector<uint8_t>().swap(b.tmu);
     b.tmu_size = 0;
     GL_ForgetAllTextures();
     b.initialised = false;

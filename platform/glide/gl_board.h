@@ -87,7 +87,7 @@ using GLSpanFn = void (*)(const GLDrawContext& dc, const GLGradients& g, const G
 
 struct GLLfbLock {
     bool held = false;
-    int32_t buffer = 0;                // GR_BUFFER_*
+    int32_t buffer = 0;                // the buffer locked: 0, 1 colour buffers, 2 aux
     int32_t write_mode = 0;            // GR_LFBWRITEMODE_*
     bool staged = false;               // the caller writes a staging surface
     std::vector<uint8_t> staging;      // 32-bit or 16-bit pixels, GL_ROW_PIXELS per row
@@ -109,8 +109,7 @@ struct GLBoard {
     int32_t front = 0;                 // index of the front buffer in buffers
     uint16_t* aux = nullptr;           // null when opened without an aux buffer
 
-    std::vector<uint32_t> tmu;         // tmu_size + GL_TMU_GUARD bytes (the guard stays zero),
-                                       // written bytewise, read as words by the rasteriser
+    std::vector<uint8_t> tmu;          // tmu_size + GL_TMU_GUARD bytes (the guard stays zero)
     uint32_t tmu_size = 0;
 
     GLRenderState rs;

@@ -33,9 +33,9 @@
 #include <cstddef>
 #include <cstdint>
 
-
-// Iterated colour channel k pixels into a block: the block start in 12.12
-// limited so that 32 steps stay inside 32 bits, and the value clamped to 0..255.
+// Iterated colour k pixels into a span (12.12) and its step, limited so that a
+// block of GL_BLOCK steps stays inside 32 bits: start within +-2^29, step
+// within +-2^22 (1024 colour units per pixel).
 GL_INLINE int32_t GL_BlockStart(int64_t start, int64_t step, int k)
 {
     const int64_t v = start + step * k;

@@ -116,18 +116,11 @@ constexpr GLRenderState TexturedState(Textured t, int32_t format)
     return s;
 }
 
-// Texel formats with routines of their own; every other format takes the
-// profile's live-texture routine. Palettised textures often have one level.
-struct FormatCase {
-    int32_t format;
-    bool single_level;
-};
-constexpr FormatCase kFormats[] = {
-    {GR_TEXFMT_RGB_565, false}, {GR_TEXFMT_ARGB_1555, false}, {GR_TEXFMT_ARGB_4444, false},
-    {GR_TEXFMT_P_8, false},     {GR_TEXFMT_P_8, true},        {GR_TEXFMT_AP_88, true},
-};
+// Textures with one level (palettised ones often) reduce to other words than
+// mipmapped ones.
+constexpr bool kSingleLevel[] = {false, true};
 
-constexpr size_t kProfileCount = std::size(kPlain) + std::size(kTextured) * (std::size(kFormats) + 1);
+constexpr size_t kProfileCount = std::size(kPlain) + std::size(kTextured) * (std::size(kSingleLevel) + 1);
 
 constexpr std::array<GLProfile, kProfileCount> BuildProfiles()
 {
@@ -136,10 +129,10 @@ constexpr std::array<GLProfile, kProfileCount> BuildProfiles()
     GLBoardFacts facts{};
     for (Plain p : kPlain) out[n++] = GLProfile{GL_NormaliseState(PlainState(p), facts), false};
     for (Textured t : kTextured) {
-        for (const FormatCase& f : kFormats) {
+        for (bool single : kSingleLevel) {
             GLBoardFacts ff = facts;
-            ff.single_level = f.single_level;
-            out[n++] = GLProfile{GL_NormaliseState(TexturedState(t, f.format), ff), false};
+            ff.single_level = single;
+            out[n++] = GLProfile{GL_NormaliseState(TexturedState(t, GR_TEXFMT_RGB_565), ff), false};
         }
     }
     for (Textured t : kTextured)

@@ -135,7 +135,7 @@ struct GLPixelOps {
 };
 
 // Word 2: texture unit (zero while no texel is needed).
-//   0-3 format  4 minification bilinear  5 magnification bilinear  6 clamp s
+//   0-3 format (reduced to 0: the routine reads decoded texels)  4 minification bilinear  5 magnification bilinear  6 clamp s
 //   7 clamp t  8-9 mipmap mode  10 the per-pixel level of detail is computed
 struct GLTexMode {
     uint32_t v;
@@ -268,7 +268,9 @@ constexpr GLWords GL_NormaliseState(const GLRenderState& s, const GLBoardFacts& 
         const uint32_t mip = facts.single_level && reduce ? 0u : uint32_t(s.tex_mipmap_mode);
         const uint32_t lod = (!reduce || mip != 0 || minb != magb || texture == 2) ? 1u : 0u;
         if (!lod) magb = minb;
-        w.w2 = uint32_t(s.tex_format) | minb << 4 | magb << 5 | (s.tex_clamp_s ? 1u : 0u) << 6 |
+        // Texels are read decoded (gl_texcache.h): the format does not change the routine.
+        const uint32_t format = reduce ? 0u : uint32_t(s.tex_format);
+        w.w2 = format | minb << 4 | magb << 5 | (s.tex_clamp_s ? 1u : 0u) << 6 |
                (s.tex_clamp_t ? 1u : 0u) << 7 | mip << 8 | lod << 10;
     }
     return w;

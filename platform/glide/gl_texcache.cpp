@@ -79,7 +79,7 @@ void Decode(Entry& e)
 {
     const Key& k = e.key;
     const Decoder d = DecoderOf(k.format, k.ncc);
-    const uint8_t* memory = reinterpret_cast<const uint8_t*>(gl_board.tmu.data());
+    const uint8_t* memory = gl_board.tmu.data();
     const uint32_t bytes_per_texel = GL_TexelBytes(k.format);
     uint32_t offset = k.base, texels = 0;
     for (int32_t lod = k.large_lod; lod <= k.small_lod; ++lod) {

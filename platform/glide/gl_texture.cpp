@@ -53,7 +53,7 @@ void GL_ResetTextureUnit()
 {
     GLBoard& b = gl_board;
     b.tmu_size = uint32_t(GL_Config().tmu_memory_mb) * 1024u * 1024u;
-    b.tmu.assign((size_t(b.tmu_size) + GL_TMU_GUARD) / 4, 0);
+    b.tmu.assign(size_t(b.tmu_size) + GL_TMU_GUARD, 0);
     GL_ForgetAllTextures();
     b.dirty = true;
 }
@@ -196,7 +196,7 @@ void grTexDownloadMipMap(GrChipID_t tmu, FxU32 startAddress, FxU32 evenOdd, GrTe
         return;
     }
     const uint8_t* src = static_cast<const uint8_t*>(info->data);
-    uint8_t* dst = reinterpret_cast<uint8_t*>(b.tmu.data()) + startAddress;
+    uint8_t* dst = b.tmu.data() + startAddress;
     for (int32_t lod = info->largeLod; lod <= info->smallLod; ++lod) {
         const GLLevelSize s = GL_LevelSize(lod, info->aspectRatio);
         const size_t n = size_t(s.width) * size_t(s.height) * GL_TexelBytes(info->format);
