@@ -146,7 +146,7 @@ const uint32_t* GL_DecodedTexture(const GLRenderState& rs, int32_t level_offset[
         if (e.key == key) hit = &e;
     if (!hit) {
         // Make room, oldest first, then decode.
-        while (!c.entries.empty() && c.texels > GL_TEXCACHE_TEXELS) {
+        while (!c.entries.empty() && (c.texels > GL_TEXCACHE_TEXELS || c.entries.size() >= GL_TEXCACHE_ENTRIES)) {
             size_t oldest = 0;
             for (size_t i = 1; i < c.entries.size(); ++i)
                 if (c.entries[i].last_use < c.entries[oldest].last_use) oldest = i;

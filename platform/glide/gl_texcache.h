@@ -9,7 +9,7 @@
 //
 // Owns the copies only; reads texture memory and the palette and NCC tables
 // of the board. Copies are dropped least recently used first beyond
-// GL_TEXCACHE_TEXELS texels.
+// GL_TEXCACHE_TEXELS texels or GL_TEXCACHE_ENTRIES copies.
 #pragma once
 
 #include "gl_state.h"
@@ -17,6 +17,7 @@
 #include <cstdint>
 
 constexpr uint32_t GL_TEXCACHE_TEXELS = 4u * 1024 * 1024;
+constexpr uint32_t GL_TEXCACHE_ENTRIES = 256;
 
 // The decoded texels of the current source; level_offset[lod] receives the
 // index of each level's first texel (levels large..small, rows of width).

@@ -366,3 +366,28 @@ TEST_F(Texture, EverySixteenBitTexelDecodes)
 }
 
 } // namespace
+
+namespace {
+
+using namespace glide_test;
+
+TEST_F(Texture, ManyTexturesBoundInTurnShowTheirOwnTexels)
+{
+    // More textures than the board keeps decoded at once, bound round robin.
+    constexpr int kCount = 300;
+    for (int k = 0; k < kCount; ++k) {
+        const uint8_t texel = uint8_t(k * 7 + 3);
+        GrTexInfo info{GR_LOD_1, GR_LOD_1, GR_ASPECT_1x1, GR_TEXFMT_INTENSITY_8, const_cast<uint8_t*>(&texel)};
+        grTexDownloadMipMap(GR_TMU0, FxU32(k) * 8, GR_MIPMAPLEVELMASK_BOTH, &info);
+    }
+    for (int round = 0; round < 2; ++round)
+        for (int k = 0; k < kCount; k += 1 + round * 6) {
+            GrTexInfo info{GR_LOD_1, GR_LOD_1, GR_ASPECT_1x1, GR_TEXFMT_INTENSITY_8, nullptr};
+            grTexSource(GR_TMU0, FxU32(k) * 8, GR_MIPMAPLEVELMASK_BOTH, &info);
+            Show(4, 0, 0, 1, 1);
+            const int v = (k * 7 + 3) & 255;
+            ASSERT_EQ(Pixel(1, 1), Truncate565(v, v, v)) << "texture " << k << " round " << round;
+        }
+}
+
+} // namespace
