@@ -124,7 +124,11 @@ private:
 
 bool Host::PlanRun(std::string& error) {
     plan_.mode = options_.mode;
-    if (plan_.mode == HostMode::Auto) plan_.mode = WindowOutput::DisplayNamed() ? HostMode::Window : HostMode::Headless;
+    if (plan_.mode == HostMode::Auto) {
+        plan_.mode = WindowOutput::DisplayNamed() ? HostMode::Window : HostMode::Headless;
+        if (plan_.mode == HostMode::Headless)
+            std::fprintf(stderr, "vishost: no display, so no window: running headless (--output records the pictures)\n");
+    }
     if (plan_.mode == HostMode::Window && !WindowOutput::DisplayNamed()) {
         error = "--window needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set (use --headless or --output)";
         return false;

@@ -11,8 +11,10 @@
 #include <cstdlib>
 
 #include "sdl_keys.h"
+#include "win32_host.h"
 
 WindowOutput::~WindowOutput() {
+    if (window_) Win32Host_SetMessageBoxHook(nullptr, nullptr);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -51,7 +53,17 @@ bool WindowOutput::Open(const std::string& title, int width, int height, std::st
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
+    Win32Host_SetMessageBoxHook(&WindowOutput::ShowMessageBox, this);
     return true;
+}
+
+void WindowOutput::ShowMessageBox(HWND, const char* text, const char* caption, UINT type, void* user) {
+    auto* self = static_cast<WindowOutput*>(user);
+    Uint32 flags = (type & 0xF0) == MB_ICONINFORMATION ? SDL_MESSAGEBOX_INFORMATION
+                   : (type & 0xF0) == MB_ICONEXCLAMATION ? SDL_MESSAGEBOX_WARNING
+                                                         : SDL_MESSAGEBOX_ERROR;
+    if ((type & 0xF0) == 0) flags = SDL_MESSAGEBOX_INFORMATION;
+    SDL_ShowSimpleMessageBox(flags, caption ? caption : "", text ? text : "", self->window_);
 }
 
 void WindowOutput::ToggleFullscreen() {

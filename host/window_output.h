@@ -2,7 +2,8 @@
 // screen scaled to the window with its aspect ratio kept, F11 or Alt+Enter
 // toggling full screen, and the keyboard forwarded to the plug-in's window as
 // WM_KEYDOWN / WM_KEYUP (so Escape closes the plug-in as in Winamp). Closing
-// the window asks the host to stop.
+// the window asks the host to stop. While it is open, the plug-in's message
+// boxes are also shown over it (and wait for OK, as on Windows).
 #pragma once
 
 #include <string>
@@ -39,6 +40,7 @@ public:
 
 private:
     void ToggleFullscreen();
+    static void ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type, void* user);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
