@@ -5,7 +5,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -58,12 +57,12 @@ void AudioOutput::TopUp() {
     std::int64_t want = static_cast<std::int64_t>(clip_.rate) * kAheadMs / 1000;
     if (waiting >= want) return;
     std::int64_t n = want - waiting;
-    std::vector<std::int16_t> block(static_cast<std::size_t>(n) * 2, 0);
+    block_.resize(static_cast<std::size_t>(n) * 2);
     for (std::int64_t i = 0; i < n; ++i) {
-        block[static_cast<std::size_t>(i) * 2] = clip_.At(queued_ + i, 0);
-        block[static_cast<std::size_t>(i) * 2 + 1] = clip_.At(queued_ + i, 1);
+        block_[static_cast<std::size_t>(i) * 2] = clip_.At(queued_ + i, 0);
+        block_[static_cast<std::size_t>(i) * 2 + 1] = clip_.At(queued_ + i, 1);
     }
-    if (SDL_QueueAudio(device_, block.data(), static_cast<Uint32>(block.size() * 2)) == 0) queued_ += n;
+    if (SDL_QueueAudio(device_, block_.data(), static_cast<Uint32>(block_.size() * 2)) == 0) queued_ += n;
 }
 
 std::uint64_t AudioOutput::PositionUs(std::uint64_t, int) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "audio_clip.h"
 #include "frame_clock.h"
@@ -41,4 +42,5 @@ private:
     std::uint64_t startticks_ = 0;
     std::uint64_t lastus_ = 0;   // the clock never goes back
     std::uint64_t lastframeticks_ = 0;  // SDL ticks when the last wait ended
+    std::vector<std::int16_t> block_;   // the samples being queued
 };
