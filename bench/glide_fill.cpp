@@ -1,7 +1,8 @@
 // Fill and triangle rates of the software Glide board at 640 x 480:
 // clear, flat and Gouraud fill, textured bilinear w-buffered fill, translucent
-// textured fill, and small triangles. Counters: Mpixels/s (pixels written per
-// second / 1e6) and, for small triangles, Mtriangles/s.
+// textured fill, small triangles, and a 32-bit frame-buffer lock. Counters:
+// Mpixels/s (pixels written, or locked, per second / 1e6) and, for small
+// triangles, Mtriangles/s.
 #include <glide.h>
 #include <glide_host.h>
 
@@ -179,6 +180,23 @@ void BM_SmallGouraudTriangles(benchmark::State& s) { SmallTriangles(s, GouraudDe
 void BM_SmallTexturedTriangles(benchmark::State& s) { SmallTriangles(s, TexturedState); }
 BENCHMARK(BM_SmallGouraudTriangles);
 BENCHMARK(BM_SmallTexturedTriangles);
+
+// The engine locks the back buffer for 32-bit writes once per frame (after
+// every swap): the cost of a lock and unlock with nothing written.
+void BM_LfbLockUnlock8888(benchmark::State& state)
+{
+    OpenScreen();
+    grLfbWriteColorFormat(GR_COLORFORMAT_RGBA);
+    for (auto _ : state) {
+        GrLfbInfo_t info{};
+        info.size = sizeof info;
+        grLfbLock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER, GR_LFBWRITEMODE_8888, GR_ORIGIN_UPPER_LEFT, FXFALSE, &info);
+        grLfbUnlock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER);
+    }
+    Report(state, kWidth * kHeight);
+    grGlideShutdown();
+}
+BENCHMARK(BM_LfbLockUnlock8888);
 
 } // namespace
 

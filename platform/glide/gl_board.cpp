@@ -39,6 +39,7 @@ void CloseScreen(GLBoard& b)
     b.buffers[0] = b.buffers[1] = b.aux = nullptr;
     b.read_lock = GLLfbLock{};
     b.write_lock = GLLfbLock{};
+    b.staging = GLLfbStaging{};
     b.dirty = true;
 }
 
@@ -50,17 +51,6 @@ void Unpack(uint32_t argb, int32_t& r, int32_t& g, int32_t& b)
 }
 
 } // namespace
-
-uint32_t GL_ToArgb(uint32_t c, int32_t format)
-{
-    switch (format) {
-    case GR_COLORFORMAT_ABGR: return (c & 0xFF00FF00u) | (c & 0xFFu) << 16 | (c >> 16 & 0xFFu);
-    case GR_COLORFORMAT_RGBA: return c >> 8 | c << 24;
-    case GR_COLORFORMAT_BGRA:
-        return (c & 0xFFu) << 24 | (c >> 8 & 0xFFu) << 16 | (c >> 16 & 0xFFu) << 8 | c >> 24;
-    default: return c;
-    }
-}
 
 uint16_t* GL_ColourBuffer(int32_t buffer)
 {

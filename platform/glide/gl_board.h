@@ -89,9 +89,15 @@ struct GLLfbLock {
     bool held = false;
     int32_t buffer = 0;                // the buffer locked: 0, 1 colour buffers, 2 aux
     int32_t write_mode = 0;            // GR_LFBWRITEMODE_*
-    bool staged = false;               // the caller writes a staging surface
-    std::vector<uint8_t> staging;      // 32-bit or 16-bit pixels, GL_ROW_PIXELS per row
-    std::vector<uint16_t> snapshot;    // buffer contents when the staging surface was filled
+    bool staged = false;               // the caller writes the staging surface
+};
+
+// The write lock's staging surface, kept between locks (only the visible part
+// of each row is filled and read back).
+struct GLLfbStaging {
+    std::vector<uint32_t> pixels32;    // GL_ROW_PIXELS per row (888, 8888)
+    std::vector<uint16_t> pixels16;    // (555, 1555)
+    std::vector<uint16_t> snapshot;    // buffer contents when the surface was filled
 };
 
 struct GLBoard {
@@ -125,6 +131,7 @@ struct GLBoard {
 
     int32_t lfb_write_format = GR_COLORFORMAT_ARGB;
     GLLfbLock read_lock, write_lock;
+    GLLfbStaging staging;
 };
 
 extern GLBoard gl_board;
@@ -142,8 +149,16 @@ const GLPatterns& GL_Patterns();
 // Colour buffer pointer (row 0) of a GR_BUFFER_* front/back value, or null.
 uint16_t* GL_ColourBuffer(int32_t buffer);
 
-// A colour word in the open screen's colour format (or the given one) as A8R8G8B8.
-uint32_t GL_ToArgb(uint32_t colour, int32_t format);
+// A colour word in the given GR_COLORFORMAT_* as A8R8G8B8.
+inline uint32_t GL_ToArgb(uint32_t c, int32_t format)
+{
+    switch (format) {
+    case GR_COLORFORMAT_ABGR: return (c & 0xFF00FF00u) | (c & 0xFFu) << 16 | (c >> 16 & 0xFFu);
+    case GR_COLORFORMAT_RGBA: return c >> 8 | c << 24;
+    case GR_COLORFORMAT_BGRA: return (c & 0xFFu) << 24 | (c >> 8 & 0xFFu) << 16 | (c >> 16 & 0xFFu) << 8 | c >> 24;
+    default: return c;
+    }
+}
 
 // The span routine for a set of normalised words, and its table index (-1 generic).
 GLSpanFn GL_SelectSpan(const GLWords& words, int32_t* index);

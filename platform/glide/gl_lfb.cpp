@@ -4,11 +4,14 @@
 // Buffers are rows of GL_ROW_PIXELS (1024) 16-bit pixels: 2048-byte stride for
 // 16-bit access, 4096 for 32-bit. A read lock, and a write lock in RGB 5-6-5
 // (GR_LFBWRITEMODE_565 or ANY), hand out the buffer itself. A write lock in
-// another mode (555, 1555, 888, 8888) hands out a staging surface filled from
-// the buffer in that mode (32-bit pixels in the grLfbWriteColorFormat layout);
-// at unlock every staging pixel that differs from what it was filled with is
+// another mode (555, 1555, 888, 8888) hands out a staging surface whose
+// visible part (the screen's width of every row) is filled from the buffer in
+// that mode (32-bit pixels in the grLfbWriteColorFormat layout); at unlock
+// every visible staging pixel that differs from what it was filled with is
 // converted back to 5-6-5 (truncating, no dither) into the buffer that was
-// locked. The aux buffer can be locked for 16-bit reads and writes.
+// locked; pixels drawn meanwhile under unchanged staging pixels stay. Staging
+// pixels beyond the screen's width are not written back. The aux buffer can
+// be locked for 16-bit reads and writes.
 //
 // Only one lock of each type (read, write) is held at a time. Locks always
 // use the upper-left origin; the pixel-pipeline flag is accepted and ignored
@@ -86,43 +89,79 @@ uint16_t SourcePixel(const uint8_t* p, int32_t format, int32_t colour_format)
     return v;
 }
 
-void FillStaging(GLLfbLock& lock, const uint16_t* src, size_t pixels, int32_t colour_format)
+// The staging surface covers the visible part of each row ([0, width)); the
+// conversions are templates over the format so that the loops are vector code.
+template <int32_t Format>
+void FillWide(uint32_t* dst, const uint16_t* src, int32_t width, int32_t height)
 {
-    lock.snapshot.assign(src, src + pixels);
-    const bool wide = Is32Bit(lock.write_mode);
-    lock.staging.assign(pixels * (wide ? 4 : 2), 0);
-    uint8_t* dst = lock.staging.data();
-    for (size_t i = 0; i < pixels; ++i) {
-        if (wide) {
-            const uint32_t v = FromArgb(Argb565(src[i]), colour_format);
-            std::memcpy(dst + 4 * i, &v, 4);
-        } else {
-            const uint16_t v = To555(src[i], lock.write_mode == GR_LFBWRITEMODE_1555);
-            std::memcpy(dst + 2 * i, &v, 2);
+    for (int32_t y = 0; y < height; ++y) {
+        const size_t row = size_t(y) * GL_ROW_PIXELS;
+        for (int32_t x = 0; x < width; ++x) dst[row + size_t(x)] = FromArgb(Argb565(src[row + size_t(x)]), Format);
+    }
+}
+
+template <int32_t Format>
+void FlushWide(uint16_t* dst, const uint32_t* staging, const uint16_t* snapshot, int32_t width, int32_t height)
+{
+    for (int32_t y = 0; y < height; ++y) {
+        const size_t row = size_t(y) * GL_ROW_PIXELS;
+        for (int32_t x = 0; x < width; ++x) {
+            const size_t i = row + size_t(x);
+            const uint32_t v = staging[i];
+            const uint16_t current = dst[i];
+            dst[i] = v != FromArgb(Argb565(snapshot[i]), Format) ? Pack565(GL_ToArgb(v, Format)) : current;
         }
     }
 }
 
-void FlushStaging(GLLfbLock& lock, uint16_t* dst, int32_t colour_format)
+void FillStaging(GLLfbStaging& st, int32_t write_mode, const uint16_t* src, int32_t width, int32_t height,
+                 int32_t colour_format)
 {
-    const bool wide = Is32Bit(lock.write_mode);
-    const int32_t format = lock.write_mode;   // GR_LFBWRITEMODE_* equal GR_LFB_SRC_FMT_* for these modes
-    const uint8_t* src = lock.staging.data();
-    const size_t pixels = lock.snapshot.size();
-    for (size_t i = 0; i < pixels; ++i) {
-        const uint8_t* p = src + i * (wide ? 4 : 2);
-        bool changed;
-        if (wide) {
-            uint32_t v;
-            std::memcpy(&v, p, 4);
-            changed = v != FromArgb(Argb565(lock.snapshot[i]), colour_format);
-        } else {
-            uint16_t v;
-            std::memcpy(&v, p, 2);
-            changed = v != To555(lock.snapshot[i], lock.write_mode == GR_LFBWRITEMODE_1555);
+    const size_t pixels = size_t(GL_ROW_PIXELS) * size_t(height);
+    st.snapshot.resize(pixels);
+    for (int32_t y = 0; y < height; ++y)
+        std::memcpy(st.snapshot.data() + size_t(y) * GL_ROW_PIXELS, src + size_t(y) * GL_ROW_PIXELS, size_t(width) * 2);
+    if (Is32Bit(write_mode)) {
+        st.pixels32.resize(pixels);
+        uint32_t* dst = st.pixels32.data();
+        switch (colour_format) {
+        case GR_COLORFORMAT_ABGR: FillWide<GR_COLORFORMAT_ABGR>(dst, src, width, height); break;
+        case GR_COLORFORMAT_RGBA: FillWide<GR_COLORFORMAT_RGBA>(dst, src, width, height); break;
+        case GR_COLORFORMAT_BGRA: FillWide<GR_COLORFORMAT_BGRA>(dst, src, width, height); break;
+        default: FillWide<GR_COLORFORMAT_ARGB>(dst, src, width, height); break;
         }
-        if (changed) dst[i] = SourcePixel(p, format, colour_format);
+        return;
     }
+    st.pixels16.resize(pixels);
+    const bool alpha = write_mode == GR_LFBWRITEMODE_1555;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const size_t i = size_t(y) * GL_ROW_PIXELS + size_t(x);
+            st.pixels16[i] = To555(src[i], alpha);
+        }
+}
+
+void FlushStaging(const GLLfbStaging& st, int32_t write_mode, uint16_t* dst, int32_t width, int32_t height,
+                  int32_t colour_format)
+{
+    if (Is32Bit(write_mode)) {
+        const uint32_t* staging = st.pixels32.data();
+        const uint16_t* snapshot = st.snapshot.data();
+        switch (colour_format) {
+        case GR_COLORFORMAT_ABGR: FlushWide<GR_COLORFORMAT_ABGR>(dst, staging, snapshot, width, height); break;
+        case GR_COLORFORMAT_RGBA: FlushWide<GR_COLORFORMAT_RGBA>(dst, staging, snapshot, width, height); break;
+        case GR_COLORFORMAT_BGRA: FlushWide<GR_COLORFORMAT_BGRA>(dst, staging, snapshot, width, height); break;
+        default: FlushWide<GR_COLORFORMAT_ARGB>(dst, staging, snapshot, width, height); break;
+        }
+        return;
+    }
+    const bool alpha = write_mode == GR_LFBWRITEMODE_1555;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const size_t i = size_t(y) * GL_ROW_PIXELS + size_t(x);
+            const uint16_t v = st.pixels16[i];
+            if (v != To555(st.snapshot[i], alpha)) dst[i] = From555(v);
+        }
 }
 
 bool InsideScreen(FxU32 x, FxU32 y, FxU32 w, FxU32 h)
@@ -177,8 +216,9 @@ FxBool grLfbLock(GrLock_t type, GrBuffer_t buffer, GrLfbWriteMode_t writeMode, G
             info->strideInBytes = kStride16;
         } else {
             lock.staged = true;
-            FillStaging(lock, pixels, size_t(GL_ROW_PIXELS) * size_t(b.height), b.lfb_write_format);
-            info->lfbPtr = lock.staging.data();
+            FillStaging(b.staging, mode, pixels, b.width, b.height, b.lfb_write_format);
+            info->lfbPtr = Is32Bit(mode) ? static_cast<void*>(b.staging.pixels32.data())
+                                         : static_cast<void*>(b.staging.pixels16.data());
             info->strideInBytes = Is32Bit(mode) ? kStride32 : kStride16;
         }
         info->writeMode = lock.write_mode;
@@ -203,7 +243,7 @@ FxBool grLfbUnlock(GrLock_t type, GrBuffer_t buffer)
         GL_Error("grLfbUnlock", "no such buffer");
     } else {
         if (Physical(buffer) != lock.buffer) GL_Error("grLfbUnlock", "unlocking a buffer other than the locked one");
-        if (lock.staged) FlushStaging(lock, Pixels(lock.buffer), b.lfb_write_format);
+        if (lock.staged) FlushStaging(b.staging, lock.write_mode, Pixels(lock.buffer), b.width, b.height, b.lfb_write_format);
         lock = GLLfbLock{};
         result = FXTRUE;
     }
