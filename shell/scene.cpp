@@ -174,6 +174,10 @@ void TearDownScene() {
     BX_FreeMaterials();
     BX_FreeRenderList();
     BX_ShutdownDevice();
+    // Nothing else releases the two light arrays the set-up made; once the
+    // plug-in is unloaded they would be lost.
+    BX_InitLights(&Scene.lights, 0);
+    BX_InitLights(&BX_FrameLights, 0);
     Scene.camera = nullptr;
     Scene.ondrelly = nullptr;
     Scene.background = nullptr;

@@ -305,6 +305,8 @@ TEST_F(SceneFrame, SetsUpAgainAfterATearDown) {
     Frame();
     TearDownScene();
     EXPECT_EQ(Scene.ondrel, nullptr);
+    EXPECT_EQ(Scene.lights.lights, nullptr) << "the light arrays are released with the scene";
+    EXPECT_EQ(BX_FrameLights.lights, nullptr);
     EXPECT_EQ(RenderScene(&spectrum_.module), 0) << "no scene: nothing is drawn";
     SetUpIn(*dir_);
     ASSERT_NE(Scene.walls, nullptr);

@@ -13,6 +13,13 @@
 // background turn spins about, so that the tunnel spins in place round the
 // camera: textured walls brightening towards a keyed starburst at the far
 // end, and translucent rings.
+//
+// Draw order matters for the spiral: the scene's 2D lines take whatever
+// alpha blend the last method of the render-list flush left in force. The
+// hoop's keyed material is deferred and the hoop is always nearer the
+// camera than the translucent rings (which all lie beyond the ondrel), so
+// the flush ends on the hoop's opaque keyed blend and the spiral is drawn
+// in its own colours.
 #pragma once
 
 #include <string>
