@@ -257,30 +257,36 @@ TEST_F(SceneFrame, PictureShowsTheWallsEverywhereAndTheOndrelWhereItIs) {
                                           << " pixels under the crown's nearest faces have its colour";
 }
 
+// The lines take whatever alpha blend the render-list flush left in force;
+// the models are built so that it is an opaque one, whichever way the
+// entities have turned (half a turn of the ondrel is every case).
 TEST_F(SceneFrame, SpiralLinesAreDrawnOpaqueInTheirColours) {
     spectrum_.fill(0);
-    Frame();
-    Picture p;
-    ASSERT_TRUE(p.read());
-    int checked = 0;
-    for (int i = 60; i < 144; i += 6) {
-        const Point from = SpiralPoint(i - 1, 0), to = SpiralPoint(i, 0);
-        if (std::abs(to.x - from.x) + std::abs(to.y - from.y) < 12) continue;
-        const std::uint32_t word = SpiralColour(i);
-        const int r = word >> 24, g = (word >> 16) & 255, b = (word >> 8) & 255;
-        // Some pixel next to the middle of the line has the line's colour.
-        const int mx = (from.x + to.x) / 2, my = (from.y + to.y) / 2;
-        bool found = false;
-        for (int y = my - 1; y <= my + 1; ++y)
-            for (int x = mx - 1; x <= mx + 1; ++x)
-                found = found || (std::abs(p.r(x, y) - r) <= 8 && std::abs(p.g(x, y) - g) <= 4 &&
-                                  std::abs(p.b(x, y) - b) <= 8);
-        EXPECT_TRUE(found) << "line " << i << " near (" << mx << ", " << my << ") in colour (" << r << ", " << g
-                           << ", " << b << "), pixel (" << p.r(mx, my) << ", " << p.g(mx, my) << ", "
-                           << p.b(mx, my) << ")";
-        ++checked;
+    for (int frame = 1; frame <= 120; ++frame) {
+        Frame();
+        if (frame % 15 != 1) continue;
+        Picture p;
+        ASSERT_TRUE(p.read());
+        int checked = 0;
+        for (int i = 60; i < 144; i += 6) {
+            const Point from = SpiralPoint(i - 1, 0), to = SpiralPoint(i, 0);
+            if (std::abs(to.x - from.x) + std::abs(to.y - from.y) < 12) continue;
+            const std::uint32_t word = SpiralColour(i);
+            const int r = word >> 24, g = (word >> 16) & 255, b = (word >> 8) & 255;
+            // Some pixel next to the middle of the line has the line's colour.
+            const int mx = (from.x + to.x) / 2, my = (from.y + to.y) / 2;
+            bool found = false;
+            for (int y = my - 1; y <= my + 1; ++y)
+                for (int x = mx - 1; x <= mx + 1; ++x)
+                    found = found || (std::abs(p.r(x, y) - r) <= 8 && std::abs(p.g(x, y) - g) <= 4 &&
+                                      std::abs(p.b(x, y) - b) <= 8);
+            EXPECT_TRUE(found) << "frame " << frame << ", line " << i << " near (" << mx << ", " << my
+                               << ") in colour (" << r << ", " << g << ", " << b << "), pixel (" << p.r(mx, my)
+                               << ", " << p.g(mx, my) << ", " << p.b(mx, my) << ")";
+            ++checked;
+        }
+        EXPECT_GE(checked, 8);
     }
-    EXPECT_GE(checked, 8);
 }
 
 TEST_F(SceneFrame, DeferredPolygonsStayWellWithinTheRenderList) {

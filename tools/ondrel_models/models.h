@@ -5,7 +5,7 @@
 // The ondrel (ondrel_model.cpp): segment 0 "crown" is a ring of 144 chrome
 // spikes, one per spectrum bin (group i = vertices 4i .. 4i + 3: apex, then
 // three base corners), that the scene lifts by the bins; segment 1 "hoop" is
-// a keyed gold truss hoop in the x-y plane whose radius sets the model's
+// a keyed gold truss band, a hoop in the x-y plane whose radius sets the model's
 // half-extent, and so the camera distance; segment 2 "rim" is the chrome
 // ring the spikes stand on.
 //
@@ -36,8 +36,9 @@ constexpr double kRingRadius = 3300;   // crown ring
 constexpr double kCrownBase = -1500;   // height of the spikes' bases at rest
 constexpr double kSpikeHeight = 1000;
 constexpr double kSpikeRadius = 120;   // of the base triangle's corners
-constexpr double kHoopRadius = 7850;   // centre line of the hoop's tube
-constexpr double kHoopHalf = 150;      // half the tube's side
+constexpr double kHoopRadius = 7840;   // centre line of the hoop's band
+constexpr double kHoopHalfWidth = 160; // half the band's width across its radius
+constexpr double kHoopHalfDepth = 40;  // half its thickness in z
 constexpr double kTunnelRadius = 10000;
 constexpr double kTunnelNear = -25000; // axial extent, along the far direction
 constexpr double kTunnelFar = 40000;

@@ -81,20 +81,23 @@ void Crown(bxo::ModelFile& file, std::uint16_t firstHue) {
     }
 }
 
-// A square tube round the z axis in the x-y plane; each side has its own
-// vertices so that its normals are flat. u runs along the hoop (32 repeats),
-// v across the side.
+// A flat band round the z axis in the x-y plane, wide across its radius and
+// thin in z, so that seen edge-on while it turns it is a thin line, and seen
+// face-on it shows its truss. Each side has its own vertices so that its
+// normals are flat. u runs along the hoop (32 repeats); v across the faces
+// (the truss), or over the texture's solid rail on the thin edges.
 void Hoop(bxo::ModelFile& file, std::uint16_t material) {
     bxo::Segment& s = file.segment("hoop");
     s.flags = 0;
     s.restPosition(0, 0, 0);
-    const double out = kHoopRadius + kHoopHalf, in = kHoopRadius - kHoopHalf, h = kHoopHalf;
+    const double out = kHoopRadius + kHoopHalfWidth, in = kHoopRadius - kHoopHalfWidth, h = kHoopHalfDepth;
     struct Side {
         double r0, z0, r1, z1;  // edge points in (radius, z)
         double nr, nz;          // normal in (radius, z)
+        float v1;               // v at the second edge
     };
-    const Side sides[4] = {{out, h, out, -h, 1, 0}, {out, -h, in, -h, 0, -1},
-                           {in, -h, in, h, -1, 0}, {in, h, out, h, 0, 1}};
+    const Side sides[4] = {{out, h, out, -h, 1, 0, 0.12f}, {out, -h, in, -h, 0, -1, 1.0f},
+                           {in, -h, in, h, -1, 0, 0.12f}, {in, h, out, h, 0, 1, 1.0f}};
     for (const Side& side : sides) {
         const std::int32_t first = static_cast<std::int32_t>(s.vertices.size());
         for (int k = 0; k <= kHoopSteps; ++k) {
@@ -113,7 +116,7 @@ void Hoop(bxo::ModelFile& file, std::uint16_t material) {
                 bxo::Polygon& poly = AddFacing(s, a0, b0, c0, material, n, 0.35f);
                 auto uv = [&](std::int32_t v, float* u, float* w) {
                     *u = (v - first) / 2 == k ? u0 : u1;
-                    *w = (v - first) % 2 == 0 ? 0.0f : 1.0f;
+                    *w = (v - first) % 2 == 0 ? 0.0f : side.v1;
                 };
                 uv(poly.a, &poly.u[0], &poly.v[0]);
                 uv(poly.b, &poly.u[1], &poly.v[1]);
