@@ -1,7 +1,9 @@
-// The scene on small model files written here: an ondrel whose segment 0 has
+// The model files: the ones the build writes pass bxo-dump's checks; and the
+// scene on small model files written here: an ondrel whose segment 0 has
 // fewer or more vertices than the 576 the scene bends, or no segment at all.
 #include <cmath>
 
+#include "../host/host_child.h"
 #include "bxo_writer.h"
 #include "device/bx_methods.h"
 #include "scene_support.h"
@@ -34,6 +36,16 @@ void WriteOndrel(const std::string& dir, int n, bool segments = true) {
         ondrel.extra.push_back({BX_CHUNK_GEOMETRY, {0, 0, 0, 0}});  // a geometry chunk of no segments
     }
     ASSERT_TRUE(ondrel.save(dir + "/ondrel.bxo"));
+}
+
+TEST(SceneModelFiles, TheBuiltModelsAreWellFormed) {
+    const std::string dir = ScratchFolder("scene_dump");
+    for (const char* file : {"ondrel.bxo", "walls.bxo"}) {
+        const hosttest::ChildResult r = hosttest::RunChild(dir, {"--summary", std::string(BX_BIN_DIR) + "/" + file},
+                                                           {}, std::string(BX_BIN_DIR) + "/bxo-dump");
+        EXPECT_EQ(r.status, 0) << file << ":\n" << r.out << r.err;
+        EXPECT_NE(r.out.find("no problems found"), std::string::npos) << r.out;
+    }
 }
 
 class SceneModels : public ::testing::TestWithParam<int> {};
