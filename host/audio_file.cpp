@@ -51,6 +51,8 @@ bool ReadAudioFile(const std::string& path, AudioClip& clip, std::string& error)
     std::vector<short> block(static_cast<std::size_t>(kBlockFrames) * static_cast<std::size_t>(channels));
     AudioClip out;
     out.rate = info.samplerate;
+    // The header's length is only a hint: reserve up to 2^24 frames (64 MB) by it.
+    if (info.frames > 0) out.samples.reserve(static_cast<std::size_t>(std::min<sf_count_t>(info.frames, 1 << 24)) * 2);
     for (;;) {
         sf_count_t got = sf_readf_short(file.get(), block.data(), kBlockFrames);
         if (got <= 0) break;
