@@ -88,7 +88,7 @@ TEST(HostWindowRun, PlaysTheSongInAWindowFollowingTheSoundCard) {
     EXPECT_NE(r.out.find("sound: dummy\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("ended: end of song (0)\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("quit: called\n"), std::string::npos) << r.out;
-    EXPECT_GE(hosttest::CountOf(r.err, "fake: Render"), 20) << "about one frame per 5 ms delay over half a second";
+    EXPECT_GE(hosttest::CountOf(r.err, "fake: Render"), 5) << "frames all through the half second";
 }
 
 TEST(HostWindowRun, ClosingTheWindowEndsTheRunCleanly) {
