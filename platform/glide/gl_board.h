@@ -21,7 +21,7 @@
 #include <vector>
 
 constexpr int GL_ROW_PIXELS = 1024;               // frame-buffer row length in pixels
-constexpr int GL_BLOCK = 32;                       // pixels a span routine processes stage by stage
+constexpr int GL_BLOCK = 16;                       // pixels a span routine processes stage by stage
 constexpr uint32_t GL_TMU_BANK = 2u * 1024 * 1024; // a texture must lie in one 2 MB bank
 constexpr uint32_t GL_TMU_GUARD = 256u * 1024;     // zero bytes after the TMU memory, so a
                                                   // texture that starts inside the memory
