@@ -8,6 +8,7 @@
 // or an output cannot be used, 2 for a bad command line. A plug-in that ends
 // the process itself (its fatal error message box) sets the status it gives.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -227,7 +228,13 @@ int Host::Run() {
     std::printf("mode: %s\n", ModeName(plan_.mode));
     std::fflush(stdout);
 
+    // Init makes the plug-in's own folder current so that it finds its files;
+    // the host's outputs (and ffmpeg) are named from the folder vishost was
+    // started in, so that folder is made current again once Init returns.
+    std::error_code cwderror;
+    std::filesystem::path startfolder = std::filesystem::current_path(cwderror);
     int init = module.Init(&module);
+    if (!cwderror) std::filesystem::current_path(startfolder, cwderror);
     if (init != 0) {
         Drain();
         return Fail("Init of module " + std::to_string(options_.module) + " failed (" + std::to_string(init) + ")");

@@ -155,3 +155,23 @@ TEST_F(HostCliRun, MissingModelFileShowsThePluginsMessageAndItsExitCode) {
 }
 
 }  // namespace
+
+namespace {
+
+// Init makes the plug-in's folder current; relative output paths still name
+// places in the folder vishost was started in.
+TEST_F(HostCliRun, RelativeOutputPathsAreTakenFromTheStartFolder) {
+    std::string plugdir = dir_ + "/plug";
+    mkdir(plugdir.c_str(), 0755);
+    std::string plugin = hosttest::CopyOndrel(plugdir);
+    if (plugin.empty()) GTEST_SKIP() << "vis_ondrel.so is not built";
+    ChildResult r = hosttest::RunChild(dir_, {"--plugin", plugin, "--frames", "2", "--output", "rel.y4m",
+                                              "--still", "1:rel.png"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    struct stat st{};
+    EXPECT_EQ(stat((dir_ + "/rel.y4m").c_str(), &st), 0) << "the stream belongs beside the start folder";
+    EXPECT_EQ(stat((dir_ + "/rel.png").c_str(), &st), 0) << "the still belongs beside the start folder";
+    EXPECT_NE(stat((plugdir + "/rel.y4m").c_str(), &st), 0) << "nothing is written into the plug-in's folder";
+}
+
+}  // namespace
