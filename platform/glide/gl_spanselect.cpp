@@ -5,7 +5,8 @@
 // state of a w-buffered, bilinear, mipmapped 3D scene, changed by one
 // material's settings), reduced by GL_NormaliseState to the words that key
 // it. A profile either fixes all three words or leaves the texture word live
-// (any texel format and filter). GL_SelectSpan is called once per state
+// (any filter, clamp and mipmap mode; the texel format never matters, texels
+// are read decoded). GL_SelectSpan is called once per state
 // change: it takes the first profile whose words match, else the generic
 // routine (all words live). The host switch force_generic always takes the
 // generic routine. Every routine exists twice: for the basic instruction set
