@@ -137,18 +137,23 @@ GL_INLINE void GL_SpanBody(const GLDrawContext& dc, const GLGradients& gr, const
                     lod_fraction[i] = l & 0xFF;
                 }
             }
-            // Texel reads are scattered: this loop stays scalar and skips dead
-            // pixels; the weighting that follows is vector code.
+            // Texel indices and fractions for every pixel, dead ones included
+            // (their indices stay inside the level and their colour is never
+            // written): vector code. Only the four reads per pixel are
+            // scattered. Without a source every level is one texel at index 0.
+            static const uint32_t no_texels[1] = {0};
+            const uint32_t* const texels = dc.texels ? dc.texels : no_texels;
             const bool one_filter = tm.min_bilinear() == tm.mag_bilinear();
-            uint32_t q00[GL_BLOCK], q10[GL_BLOCK], q01[GL_BLOCK], q11[GL_BLOCK], fx[GL_BLOCK], fy[GL_BLOCK];
+            uint32_t i00[GL_BLOCK], i10[GL_BLOCK], i01[GL_BLOCK], i11[GL_BLOCK], fx[GL_BLOCK], fy[GL_BLOCK];
             for (int i = 0; i < n; ++i) {
-                GLTexelQuad q{0, 0, 0, 0, 0, 0};
-                if (live[i]) {
-                    const bool bilinear =
-                        one_filter ? tm.min_bilinear() : (magnified[i] ? tm.mag_bilinear() : tm.min_bilinear());
-                    q = GL_FetchQuad(tm, dc, s16[i], t16[i], lod[i], bilinear);
-                }
-                q00[i] = q.t00, q10[i] = q.t10, q01[i] = q.t01, q11[i] = q.t11, fx[i] = q.fx, fy[i] = q.fy;
+                const bool bilinear =
+                    one_filter ? tm.min_bilinear() : (magnified[i] ? tm.mag_bilinear() : tm.min_bilinear());
+                const GLTexelQuad q = GL_QuadIndex(tm, dc, s16[i], t16[i], lod[i], bilinear);
+                i00[i] = q.i00, i10[i] = q.i10, i01[i] = q.i01, i11[i] = q.i11, fx[i] = q.fx, fy[i] = q.fy;
+            }
+            uint32_t q00[GL_BLOCK], q10[GL_BLOCK], q01[GL_BLOCK], q11[GL_BLOCK];
+            for (int i = 0; i < n; ++i) {
+                q00[i] = texels[i00[i]], q10[i] = texels[i10[i]], q01[i] = texels[i01[i]], q11[i] = texels[i11[i]];
             }
             for (int i = 0; i < n; ++i) texel[i] = GL_Bilinear(q00[i], q10[i], q01[i], q11[i], fx[i], fy[i]);
             if (cp.texture() == 2)

@@ -64,32 +64,33 @@ GL_INLINE uint32_t GL_Bilinear(uint32_t t00, uint32_t t10, uint32_t t01, uint32_
     return ((rb >> 8) & 0xFF00FFu) | (ag & 0xFF00FF00u);
 }
 
-// The texels that filtering weights for the point (s16, t16) on level lod of
-// the decoded source: the four around it and the 4-bit fractions between them
-// for bilinear filtering, or the one containing it (fractions 0, so that
-// GL_Bilinear returns it unchanged) for point sampling.
+// Where the texels that filtering weights for the point (s16, t16) on level
+// lod of the decoded source are: the indices (into dc.texels) of the four
+// around it and the 4-bit fractions between them for bilinear filtering, or
+// four times the index of the one containing it with fractions 0 (so that
+// GL_Bilinear returns it unchanged) for point sampling. Every index lies
+// inside the level, whatever the coordinates. Branch-free, so that a block of
+// pixels computes its indices in vector code.
 struct GLTexelQuad {
-    uint32_t t00, t10, t01, t11;
+    uint32_t i00, i10, i01, i11;
     uint32_t fx, fy;
 };
 
-GL_INLINE GLTexelQuad GL_FetchQuad(GLTexMode tm, const GLDrawContext& dc, int32_t s16, int32_t t16, int32_t lod,
+GL_INLINE GLTexelQuad GL_QuadIndex(GLTexMode tm, const GLDrawContext& dc, int32_t s16, int32_t t16, int32_t lod,
                                    bool bilinear)
 {
     const int32_t width = dc.level_width[lod], height = dc.level_height[lod];
     const uint32_t wshift = uint32_t(dc.level_wshift[lod]);
-    const uint32_t* texels = dc.texels + dc.level_offset[lod];
+    const uint32_t base = uint32_t(dc.level_offset[lod]);
     const int32_t s = s16 >> lod, t = t16 >> lod;
-    if (!bilinear) {
-        const int32_t x = GL_WrapClamp(s >> 4, width, tm.clamp_s()), y = GL_WrapClamp(t >> 4, height, tm.clamp_t());
-        return {texels[(uint32_t(y) << wshift) + uint32_t(x)], 0, 0, 0, 0, 0};
-    }
-    const int32_t sc = s - 8, tc = t - 8;
-    const int32_t x0 = GL_WrapClamp(sc >> 4, width, tm.clamp_s());
-    const int32_t x1 = GL_WrapClamp((sc >> 4) + 1, width, tm.clamp_s());
-    const uint32_t* row0 = texels + (uint32_t(GL_WrapClamp(tc >> 4, height, tm.clamp_t())) << wshift);
-    const uint32_t* row1 = texels + (uint32_t(GL_WrapClamp((tc >> 4) + 1, height, tm.clamp_t())) << wshift);
-    return {row0[x0], row0[x1], row1[x0], row1[x1], uint32_t(sc & 15), uint32_t(tc & 15)};
+    const int32_t sc = bilinear ? s - 8 : s, tc = bilinear ? t - 8 : t;
+    const int32_t step = bilinear ? 1 : 0;
+    const uint32_t x0 = uint32_t(GL_WrapClamp(sc >> 4, width, tm.clamp_s()));
+    const uint32_t x1 = uint32_t(GL_WrapClamp((sc >> 4) + step, width, tm.clamp_s()));
+    const uint32_t row0 = base + (uint32_t(GL_WrapClamp(tc >> 4, height, tm.clamp_t())) << wshift);
+    const uint32_t row1 = base + (uint32_t(GL_WrapClamp((tc >> 4) + step, height, tm.clamp_t())) << wshift);
+    const uint32_t fx = bilinear ? uint32_t(sc & 15) : 0, fy = bilinear ? uint32_t(tc & 15) : 0;
+    return {row0 + x0, row0 + x1, row1 + x0, row1 + x1, fx, fy};
 }
 
 // TMU 0's combine unit on its own texel: local = the texel, other = 0 (no
