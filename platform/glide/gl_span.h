@@ -143,17 +143,20 @@ GL_INLINE void GL_SpanBody(const GLDrawContext& dc, const GLGradients& gr, const
             // scattered. Without a source every level is one texel at index 0.
             static const uint32_t no_texels[1] = {0};
             const uint32_t* const texels = dc.texels ? dc.texels : no_texels;
-            const bool one_filter = tm.min_bilinear() == tm.mag_bilinear();
-            uint32_t i00[GL_BLOCK], i10[GL_BLOCK], i01[GL_BLOCK], i11[GL_BLOCK], fx[GL_BLOCK], fy[GL_BLOCK];
-            for (int i = 0; i < n; ++i) {
-                const bool bilinear =
-                    one_filter ? tm.min_bilinear() : (magnified[i] ? tm.mag_bilinear() : tm.min_bilinear());
-                const GLTexelQuad q = GL_QuadIndex(tm, dc, s16[i], t16[i], lod[i], bilinear);
-                i00[i] = q.i00, i10[i] = q.i10, i01[i] = q.i01, i11[i] = q.i11, fx[i] = q.fx, fy[i] = q.fy;
-            }
+            // Most blocks lie on one level: their level facts are read once.
+            int32_t lod_differs = 0;
+            for (int i = 1; i < n; ++i) lod_differs |= lod[i] ^ lod[0];
+            GLTexelQuads qi;
+            if (lod_differs == 0)
+                GL_QuadIndices<true>(tm, dc, n, s16, t16, lod, magnified, qi);
+            else
+                GL_QuadIndices<false>(tm, dc, n, s16, t16, lod, magnified, qi);
             uint32_t q00[GL_BLOCK], q10[GL_BLOCK], q01[GL_BLOCK], q11[GL_BLOCK];
+            const uint32_t* const fx = qi.fx;
+            const uint32_t* const fy = qi.fy;
             for (int i = 0; i < n; ++i) {
-                q00[i] = texels[i00[i]], q10[i] = texels[i10[i]], q01[i] = texels[i01[i]], q11[i] = texels[i11[i]];
+                q00[i] = texels[qi.i00[i]], q10[i] = texels[qi.i10[i]];
+                q01[i] = texels[qi.i01[i]], q11[i] = texels[qi.i11[i]];
             }
             for (int i = 0; i < n; ++i) texel[i] = GL_Bilinear(q00[i], q10[i], q01[i], q11[i], fx[i], fy[i]);
             if (cp.texture() == 2)

@@ -93,6 +93,27 @@ GL_INLINE GLTexelQuad GL_QuadIndex(GLTexMode tm, const GLDrawContext& dc, int32_
     return {row0 + x0, row0 + x1, row1 + x0, row1 + x1, fx, fy};
 }
 
+// The quads of the n pixels of a block, as arrays. With UniformLod every pixel
+// is on level lod[0] (the caller checked), so the level's facts are read once
+// instead of per pixel.
+struct GLTexelQuads {
+    uint32_t i00[GL_BLOCK], i10[GL_BLOCK], i01[GL_BLOCK], i11[GL_BLOCK], fx[GL_BLOCK], fy[GL_BLOCK];
+};
+
+template <bool UniformLod>
+GL_INLINE void GL_QuadIndices(GLTexMode tm, const GLDrawContext& dc, int n, const int32_t* s16, const int32_t* t16,
+                              const int32_t* lod, const int32_t* magnified, GLTexelQuads& out)
+{
+    const bool one_filter = tm.min_bilinear() == tm.mag_bilinear();
+    const int32_t lod0 = lod[0];
+    for (int i = 0; i < n; ++i) {
+        const bool bilinear = one_filter ? tm.min_bilinear() : (magnified[i] ? tm.mag_bilinear() : tm.min_bilinear());
+        const GLTexelQuad q = GL_QuadIndex(tm, dc, s16[i], t16[i], UniformLod ? lod0 : lod[i], bilinear);
+        out.i00[i] = q.i00, out.i10[i] = q.i10, out.i01[i] = q.i01, out.i11[i] = q.i11, out.fx[i] = q.fx,
+        out.fy[i] = q.fy;
+    }
+}
+
 // TMU 0's combine unit on its own texel: local = the texel, other = 0 (no
 // upstream unit). Detail factor reads 0.
 GL_INLINE uint32_t GL_TexCombine(const GLDrawContext& dc, uint32_t texel, int32_t lod_fraction)
