@@ -22,8 +22,11 @@ else
   VIDEO="$OUT/ondrel-demo.y4m"
 fi
 STILL="$OUT/ondrel-still.png"
+# The still is taken 40 % into the run (frame 240 of the ten-second demo).
+STILL_FRAME=$(( SECONDS_SHOWN * 60 * 2 / 5 ))
+rm -f "$STILL"
 echo "Rendering ${SECONDS_SHOWN} s of the demo song at 60 frames per second..."
-"$VISHOST" --headless --duration "$SECONDS_SHOWN" --fps 60 --output "$VIDEO" --still "240:$STILL" \
+"$VISHOST" --headless --duration "$SECONDS_SHOWN" --fps 60 --output "$VIDEO" --still "$STILL_FRAME:$STILL" \
   >"$OUT/vishost-report.txt"
 echo "Wrote $VIDEO"
 echo "Wrote $STILL"
