@@ -83,37 +83,65 @@ TEST_F(HostAudio, LosslessFilesDecodeToTheirSamples) {
 }
 
 TEST_F(HostAudio, LossyFilesDecodeToTheSameSound) {
+    // Ogg files are written with libsndfile. The MP3 comes from ffmpeg's LAME
+    // encoder: libsndfile's own MP3 writer (1.2.0) puts a dip into every
+    // 1152-sample frame, so its files do not sound like their input.
     struct Case {
         const char* name;
-        int format;
+        int format;  // 0: made by ffmpeg from a WAV file
     } cases[] = {
         {"song.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
         {"song.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS},
-        {"song.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
+        {"song.mp3", 0},
     };
     const int rate = 48000, frames = 48000;
     std::vector<short> in = Signal(frames, 2, rate);
     for (const Case& c : cases) {
         std::string path = dir_ + "/" + c.name;
-        SF_INFO probe{0, rate, 2, c.format, 0, 0};
-        if (!sf_format_check(&probe)) {
-            std::printf("skipped %s: this libsndfile cannot write it\n", c.name);
-            continue;
+        if (c.format == 0) {
+            if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) {
+                std::printf("skipped %s: ffmpeg is not installed\n", c.name);
+                continue;
+            }
+            std::string wav = dir_ + "/source.wav";
+            ASSERT_TRUE(WriteSound(wav, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, rate, in));
+            std::string command = "ffmpeg -nostdin -v error -y -i '" + wav + "' -c:a libmp3lame -b:a 192k '" + path + "'";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        } else {
+            SF_INFO probe{0, rate, 2, c.format, 0, 0};
+            if (!sf_format_check(&probe)) {
+                std::printf("skipped %s: this libsndfile cannot write it\n", c.name);
+                continue;
+            }
+            ASSERT_TRUE(WriteSound(path, c.format, 2, rate, in)) << c.name;
         }
-        ASSERT_TRUE(WriteSound(path, c.format, 2, rate, in)) << c.name;
         AudioClip clip;
         std::string error;
         ASSERT_TRUE(ReadAudioFile(path, clip, error)) << c.name << ": " << error;
         EXPECT_EQ(clip.rate, rate) << c.name;
         EXPECT_NEAR(static_cast<double>(clip.frames()), frames, 3000.0) << c.name << ": codec padding only";
-        // Same loudness in each channel (the codec may shift the start a little).
+        // The same sound in each channel: after the codec's start delay (found
+        // as the best-matching shift) the decoded wave follows the input
+        // closely and is about as loud.
         for (int ch = 0; ch < 2; ++ch) {
-            double a = 0, b = 0;
-            for (int i = 5000; i < 40000; ++i) {
-                a += static_cast<double>(in[static_cast<std::size_t>(i) * 2 + ch]) * in[static_cast<std::size_t>(i) * 2 + ch];
-                b += static_cast<double>(clip.At(i, ch)) * clip.At(i, ch);
+            auto sample_in = [&](int i) { return static_cast<double>(in[static_cast<std::size_t>(i) * 2 + ch]); };
+            double best = -1, loud = 0;
+            for (int lag = -2000; lag <= 2000; ++lag) {
+                double xy = 0, xx = 0, yy = 0;
+                for (int i = 5000; i < 40000; i += 7) {
+                    double x = sample_in(i), y = clip.At(i + lag, ch);
+                    xy += x * y;
+                    xx += x * x;
+                    yy += y * y;
+                }
+                double r = yy > 0 ? xy / std::sqrt(xx * yy) : 0;
+                if (r > best) {
+                    best = r;
+                    loud = std::sqrt(yy / xx);
+                }
             }
-            EXPECT_NEAR(std::sqrt(b / a), 1.0, 0.25) << c.name << " channel " << ch;
+            EXPECT_GT(best, 0.9) << c.name << " channel " << ch << ": the decoded wave follows the input";
+            EXPECT_NEAR(loud, 1.0, 0.15) << c.name << " channel " << ch;
         }
     }
 }
