@@ -257,7 +257,9 @@ FxBool grSstWinOpen(FxU32 hWnd, GrScreenResolution_t screen_resolution, GrScreen
         // Buffer starts 1 KB and 2.5 KB apart modulo 4 KB.
         const size_t pixels = size_t(GL_ROW_PIXELS) * size_t(res.height);
         const size_t second = pixels + 512, third = 2 * pixels + 512 + 768;
-        b.frame_memory.assign(third + pixels, 0);
+        // GL_BLOCK pixels after the last buffer: a span's last block reads
+        // and writes back that far past its end.
+        b.frame_memory.assign(third + pixels + GL_BLOCK, 0);
         b.buffers[0] = b.frame_memory.data();
         b.buffers[1] = b.frame_memory.data() + second;
         if (nAuxBuffers > 0) b.aux = b.frame_memory.data() + third;

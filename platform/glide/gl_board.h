@@ -21,7 +21,7 @@
 #include <vector>
 
 constexpr int GL_ROW_PIXELS = 1024;               // frame-buffer row length in pixels
-constexpr int GL_BLOCK = 16;                       // pixels a span routine processes stage by stage
+constexpr int GL_BLOCK = 8;                        // pixels a span routine processes stage by stage
 constexpr uint32_t GL_TMU_BANK = 2u * 1024 * 1024; // a texture must lie in one 2 MB bank
 constexpr uint32_t GL_TMU_GUARD = 256u * 1024;     // zero bytes after the TMU memory, so a
                                                   // texture that starts inside the memory
@@ -109,7 +109,9 @@ struct GLBoard {
     // The frame buffer memory: two colour buffers and the aux buffer, each
     // GL_ROW_PIXELS x height, placed at different offsets modulo 4 KB (a
     // colour store and a depth load of one pixel must not look alike to the
-    // processor's store forwarding).
+    // processor's store forwarding). At least GL_BLOCK pixels of memory
+    // follow every buffer's last row (the gaps between buffers and a tail),
+    // so a span routine may read and write back a block past a row's end.
     std::vector<uint16_t> frame_memory;
     uint16_t* buffers[2] = {nullptr, nullptr};
     int32_t front = 0;                 // index of the front buffer in buffers

@@ -1,6 +1,8 @@
 // gl_pixel.h: the per-pixel stages of the board that do not touch texture
 // memory: depth encoding and comparison, the combine units, fog and blending
 // arithmetic. Inline, used by the span routine (gl_span.h) and the clear.
+// Each stage is a template over one pixel (int32_t) or a block (GLVI,
+// gl_vec.h): the same arithmetic, lane by lane.
 //
 // Formats:
 //   iterated colour and alpha: 12.12 fixed point, taken as the integer part
@@ -15,13 +17,17 @@
 #pragma once
 
 #include "gl_state.h"
+#include "gl_vec.h"
 
 #include <cstdint>
 #include <cstring>
 
-// The stage functions below are the body of every span routine; they must be
-// inlined so that constant state words fold them away.
-#define GL_INLINE inline __attribute__((always_inline))
+// Internal linkage: the span routines are built twice, for two instruction
+// sets, in two files; each must use its own copy of these functions.
+namespace {
+
+// The stage functions below are the body of every span routine; they are
+// inlined (GL_INLINE) so that constant state words fold them away.
 
 GL_INLINE uint32_t GL_FloatBits(float f)
 {
@@ -52,33 +58,46 @@ GL_INLINE uint32_t GL_WDepth(float oow)
     return w < 0xFFFFu ? w + 1 : 0xFFFFu;
 }
 
-GL_INLINE bool GL_Compare(uint32_t function, int32_t incoming, int32_t stored)
+// The same for a block of pixels.
+GL_INLINE GLVI GL_WDepth(GLVF oow)
+{
+    const GLVU bits = GL_FloatBits(oow);
+    const GLVU leading_zeros = 126u - (bits >> 23);
+    const GLVU mantissa = (bits >> 11) & 0xFFFu;
+    const GLVU w = leading_zeros << 12 | (mantissa ^ 0xFFFu);
+    GLVI d = (GLVI)(w < 0xFFFFu ? w + 1 : GLVU{} + 0xFFFFu);
+    d = bits < 0x37800000u ? GL_Splat(0xFFFF) : d;
+    return bits >= 0x3F800000u ? GLVI{} : d;
+}
+
+template <class T>
+GL_INLINE typename GLMaskOf<T>::type GL_Compare(uint32_t function, T incoming, T stored)
 {
     switch (function) {
-    case GR_CMP_NEVER: return false;
+    case GR_CMP_NEVER: return GL_True<T>(false);
     case GR_CMP_LESS: return incoming < stored;
     case GR_CMP_EQUAL: return incoming == stored;
     case GR_CMP_LEQUAL: return incoming <= stored;
     case GR_CMP_GREATER: return incoming > stored;
     case GR_CMP_NOTEQUAL: return incoming != stored;
     case GR_CMP_GEQUAL: return incoming >= stored;
-    default: return true;
+    default: return GL_True<T>(true);
     }
 }
 
 // A combine factor 0..255 from its GR_COMBINE_FACTOR_* code; codes 8 and up
 // are "one minus" the factor of the code minus 8.
-GL_INLINE int32_t GL_CombineFactor(uint32_t code, int32_t local, int32_t other_alpha, int32_t local_alpha,
-                                int32_t texture_alpha, int32_t lod_fraction)
+template <class T>
+GL_INLINE T GL_CombineFactor(uint32_t code, T local, T other_alpha, T local_alpha, T texture_alpha, T lod_fraction)
 {
-    int32_t f = 0;
+    T f = GL_Const<T>(0);
     switch (code & 7u) {
     case GR_COMBINE_FACTOR_LOCAL: f = local; break;
     case GR_COMBINE_FACTOR_OTHER_ALPHA: f = other_alpha; break;
     case GR_COMBINE_FACTOR_LOCAL_ALPHA: f = local_alpha; break;
     case GR_COMBINE_FACTOR_TEXTURE_ALPHA: f = texture_alpha; break;
     case GR_COMBINE_FACTOR_LOD_FRACTION: f = lod_fraction; break;
-    default: f = 0; break;
+    default: break;
     }
     return (code & 8u) ? 255 - f : f;
 }
@@ -86,10 +105,10 @@ GL_INLINE int32_t GL_CombineFactor(uint32_t code, int32_t local, int32_t other_a
 // One channel of a combine unit: (other or 0) minus (local or 0), scaled by
 // (factor + 1) / 256, plus nothing, local or local alpha, clamped, inverted.
 // function uses the stored numbering (0..10).
-GL_INLINE int32_t GL_CombineChannel(uint32_t function, int32_t other, int32_t local, int32_t local_alpha,
-                                 int32_t factor, bool invert)
+template <class T>
+GL_INLINE T GL_CombineChannel(uint32_t function, T other, T local, T local_alpha, T factor, bool invert)
 {
-    int32_t v = GL_FnUsesOther(function) ? other : 0;
+    T v = GL_FnUsesOther(function) ? other : GL_Const<T>(0);
     if (GL_FnSubtractsLocal(function)) v -= local;
     v = (v * (factor + 1)) >> 8;
     if (GL_FnAddsLocal(function))
@@ -104,49 +123,54 @@ GL_INLINE int32_t GL_CombineChannel(uint32_t function, int32_t other, int32_t lo
 // destination alpha reads as 255.
 constexpr int32_t GL_DST_ALPHA = 255;
 
-GL_INLINE int32_t GL_BlendSourceFactor(uint32_t code, int32_t src_alpha, int32_t dst)
+template <class T>
+GL_INLINE T GL_BlendSourceFactor(uint32_t code, T src_alpha, T dst)
 {
     switch (code) {
-    case GR_BLEND_ZERO: return 0;
+    case GR_BLEND_ZERO: return GL_Const<T>(0);
     case GR_BLEND_SRC_ALPHA: return src_alpha + 1;
     case GR_BLEND_DST_COLOR: return dst + 1;
-    case GR_BLEND_DST_ALPHA: return GL_DST_ALPHA + 1;
-    case GR_BLEND_ONE: return 256;
+    case GR_BLEND_DST_ALPHA: return GL_Const<T>(GL_DST_ALPHA + 1);
+    case GR_BLEND_ONE: return GL_Const<T>(256);
     case GR_BLEND_ONE_MINUS_SRC_ALPHA: return 256 - src_alpha;
     case GR_BLEND_ONE_MINUS_DST_COLOR: return 256 - dst;
-    case GR_BLEND_ONE_MINUS_DST_ALPHA: return 256 - GL_DST_ALPHA;
-    case GR_BLEND_ALPHA_SATURATE: return (src_alpha < 256 - GL_DST_ALPHA ? src_alpha : 256 - GL_DST_ALPHA) + 1;
-    default: return 0;
+    case GR_BLEND_ONE_MINUS_DST_ALPHA: return GL_Const<T>(256 - GL_DST_ALPHA);
+    case GR_BLEND_ALPHA_SATURATE:
+        return GL_Pick(src_alpha < 256 - GL_DST_ALPHA, src_alpha, GL_Const<T>(256 - GL_DST_ALPHA)) + 1;
+    default: return GL_Const<T>(0);
     }
 }
 
-GL_INLINE int32_t GL_BlendDestFactor(uint32_t code, int32_t src_alpha, int32_t src, int32_t prefog)
+template <class T>
+GL_INLINE T GL_BlendDestFactor(uint32_t code, T src_alpha, T src, T prefog)
 {
     switch (code) {
-    case GR_BLEND_ZERO: return 0;
+    case GR_BLEND_ZERO: return GL_Const<T>(0);
     case GR_BLEND_SRC_ALPHA: return src_alpha + 1;
     case GR_BLEND_SRC_COLOR: return src + 1;
-    case GR_BLEND_DST_ALPHA: return GL_DST_ALPHA + 1;
-    case GR_BLEND_ONE: return 256;
+    case GR_BLEND_DST_ALPHA: return GL_Const<T>(GL_DST_ALPHA + 1);
+    case GR_BLEND_ONE: return GL_Const<T>(256);
     case GR_BLEND_ONE_MINUS_SRC_ALPHA: return 256 - src_alpha;
     case GR_BLEND_ONE_MINUS_SRC_COLOR: return 256 - src;
-    case GR_BLEND_ONE_MINUS_DST_ALPHA: return 256 - GL_DST_ALPHA;
+    case GR_BLEND_ONE_MINUS_DST_ALPHA: return GL_Const<T>(256 - GL_DST_ALPHA);
     case GR_BLEND_PREFOG_COLOR: return prefog + 1;
-    default: return 0;
+    default: return GL_Const<T>(0);
     }
 }
 
-GL_INLINE int32_t GL_BlendChannel(uint32_t sf, uint32_t df, int32_t src, int32_t dst, int32_t src_alpha, int32_t prefog)
+template <class T>
+GL_INLINE T GL_BlendChannel(uint32_t sf, uint32_t df, T src, T dst, T src_alpha, T prefog)
 {
-    const int32_t v = src * GL_BlendSourceFactor(sf, src_alpha, dst) + dst * GL_BlendDestFactor(df, src_alpha, src, prefog);
+    const T v = src * GL_BlendSourceFactor(sf, src_alpha, dst) + dst * GL_BlendDestFactor(df, src_alpha, src, prefog);
     return GL_Clamp(v >> 8, 0, 255);
 }
 
 // Fog of one channel: c + (fog - c) * f / 256 with f = fog factor + 1 (1..256);
 // MULT2 drops the incoming colour, ADD2 the fog colour.
-GL_INLINE int32_t GL_FogChannel(int32_t c, int32_t fog, int32_t f, uint32_t flags)
+template <class T>
+GL_INLINE T GL_FogChannel(T c, int32_t fog, T f, uint32_t flags)
 {
-    int32_t v = (flags & 2u) ? 0 : fog;
+    T v = GL_Const<T>((flags & 2u) ? 0 : fog);
     if (!(flags & 1u)) v -= c;
     v = (v * f) >> 8;
     return GL_Clamp((flags & 1u) ? v : c + v, 0, 255);
@@ -156,20 +180,25 @@ GL_INLINE int32_t GL_FogChannel(int32_t c, int32_t fog, int32_t f, uint32_t flag
 // ordered dither: d is the Bayer matrix value 0..15 of the pixel. The formula
 // maps 0 to 0 and 255 to the top value and spreads the remainder over the 16
 // matrix positions. Without dithering the value is truncated.
-GL_INLINE int32_t GL_Dither5(int32_t v, int32_t d, uint32_t mode)
+template <class T>
+GL_INLINE T GL_Dither5(T v, T d, uint32_t mode)
 {
     return mode == GR_DITHER_DISABLE ? v >> 3 : (2 * v - (v >> 4) + (v >> 7) + d) >> 4;
 }
-GL_INLINE int32_t GL_Dither6(int32_t v, int32_t d, uint32_t mode)
+template <class T>
+GL_INLINE T GL_Dither6(T v, T d, uint32_t mode)
 {
     return mode == GR_DITHER_DISABLE ? v >> 2 : (4 * v - (v >> 4) + (v >> 6) + d) >> 4;
 }
 
 // RGB 5-6-5 widened to 8 bits per channel by bit replication.
-GL_INLINE void GL_Expand565(uint16_t p, int32_t& r, int32_t& g, int32_t& b)
+template <class T>
+GL_INLINE void GL_Expand565(T p, T& r, T& g, T& b)
 {
-    const int32_t r5 = p >> 11, g6 = (p >> 5) & 63, b5 = p & 31;
+    const T r5 = p >> 11, g6 = (p >> 5) & 63, b5 = p & 31;
     r = r5 << 3 | r5 >> 2;
     g = g6 << 2 | g6 >> 4;
     b = b5 << 3 | b5 >> 2;
 }
+
+} // namespace

@@ -1,8 +1,8 @@
 // gl_span.h: the span routine, the board's whole pixel pipeline for one run of
-// pixels on one row. Included only by gl_spanselect.cpp, which instantiates it.
+// pixels on one row. Included by gl_spanselect.cpp and gl_spanwide.cpp, which
+// instantiate it for the basic instruction set and for AVX2.
 //
-// GL_SpanRoutine<W0, W1, W2> draws pixels x0 <= x < x1 of row y (and
-// GL_SpanRoutineWide, the same body for processors with AVX2). Each template
+// GL_SpanRoutine<W0, W1, W2> draws pixels x0 <= x < x1 of row y. Each template
 // word is a normalised state word (gl_state.h) or GL_LIVE, in which case the
 // word is read from the drawing context once per span. With constant words the
 // compiler removes every stage and branch the state does not use; with all
@@ -14,9 +14,12 @@
 // destination, dither to RGB 5-6-5, colour write, depth write.
 //
 // The pixels are processed in blocks of GL_BLOCK, stage by stage over the
-// block (plain loops over small arrays that the compiler turns into vector
-// code when the words are constant); a pixel that fails a test is marked dead
-// and nothing is written for it. Attribute values of pixel k of the span are
+// block (plain loops of fixed length over small arrays that the compiler
+// turns into straight vector code when the words are constant); a pixel that
+// fails a test is marked dead and nothing is written for it. The last block
+// of a span is processed whole, its pixels past the span end dead: they read
+// the frame buffer past the span (memory follows every row, gl_board.h) and write back
+// what they read. Attribute values of pixel k of the span are
 // start + k * gradient: oow, s/w and t/w as floats, colours as 12.12 fixed
 // point (gradients limited to +-1024 colour units per pixel), ooz as 20.12.
 //
@@ -28,10 +31,15 @@
 #include "gl_board.h"
 #include "gl_pixel.h"
 #include "gl_texel.h"
+#include "gl_vec.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+
+// Internal linkage: gl_spanselect.cpp and gl_spanwide.cpp build these
+// routines for two instruction sets.
+namespace {
 
 // Iterated colour k pixels into a span (12.12) and its step, limited so that a
 // block of GL_BLOCK steps stays inside 32 bits: start within +-2^29, step
@@ -61,217 +69,172 @@ GL_INLINE void GL_SpanBody(const GLDrawContext& dc, const GLGradients& gr, const
 
     // Per-pixel patterns of this row by position in a block (blocks start at
     // x0 plus multiples of GL_BLOCK, so the phase is x0's).
-    const int32_t* const dither_pattern = dc.patterns->dither[dither == GR_DITHER_4x4][y & 3][x0 & 3];
-    const int32_t* const lod_pattern = dc.patterns->lod[tm.mipmap() == GR_MIPMAP_NEAREST_DITHER][y & 3][x0 & 3];
+    const GLVI dither_pattern = GL_LoadI(dc.patterns->dither[dither == GR_DITHER_4x4][y & 3][x0 & 3]);
+    const GLVI lod_pattern = GL_LoadI(dc.patterns->lod[tm.mipmap() == GR_MIPMAP_NEAREST_DITHER][y & 3][x0 & 3]);
+    const GLVI zero{};
 
     for (int bx = x0; bx < x1; bx += GL_BLOCK) {
         const int n = std::min(GL_BLOCK, x1 - bx);
         const int k0 = bx - x0;
-        uint16_t* __restrict const cblock = crow + bx;
-        uint16_t* __restrict const zblock = zrow ? zrow + bx : nullptr;
+        uint16_t* const cblock = crow + bx;
+        uint16_t* const zblock = zrow ? zrow + bx : nullptr;
+        const GLVF kf = __builtin_convertvector(GL_LANE + k0, GLVF);
 
-        int32_t live[GL_BLOCK];   // 1 while the pixel passes every test so far
-        float oow[GL_BLOCK];
-        int32_t depth[GL_BLOCK];
-        for (int i = 0; i < n; ++i) {
-            live[i] = 1;
-            oow[i] = st.oow + gr.doowdx * float(k0 + i);
-        }
+        GLVI live = GL_LANE < n;   // set while the pixel passes every test so far
+        const GLVF oow = st.oow + gr.doowdx * kf;
 
         // Depth: computed and tested now, written after every other stage passed.
+        GLVI depth{}, stored_depth{};
         if (po.needs_depth()) {
             const uint32_t mode = po.depth_mode();
             const bool zbuffer = mode == GR_DEPTHBUFFER_ZBUFFER || mode == GR_DEPTHBUFFER_ZBUFFER_COMPARE_TO_BIAS;
             const bool to_bias = mode >= GR_DEPTHBUFFER_ZBUFFER_COMPARE_TO_BIAS;
-            for (int i = 0; i < n; ++i) {
-                int32_t d = zbuffer ? GL_Clamp64((st.z + gr.dzdx * (k0 + i)) >> 12, 0, 0xFFFF) : int32_t(GL_WDepth(oow[i]));
-                if (mode != GR_DEPTHBUFFER_DISABLE && !to_bias) d = GL_Clamp(d + dc.depth_bias, 0, 0xFFFF);
-                depth[i] = d;
+            if (zbuffer) {
+                for (int i = 0; i < GL_BLOCK; ++i) depth[i] = GL_Clamp64((st.z + gr.dzdx * (k0 + i)) >> 12, 0, 0xFFFF);
+            } else {
+                depth = GL_WDepth(oow);
             }
+            if (mode != GR_DEPTHBUFFER_DISABLE && !to_bias) depth = GL_Clamp(depth + dc.depth_bias, 0, 0xFFFF);
             if (mode != GR_DEPTHBUFFER_DISABLE) {
-                const uint32_t fn = po.depth_function();
-                for (int i = 0; i < n; ++i) {
-                    const int32_t incoming = to_bias ? (dc.depth_bias & 0xFFFF) : depth[i];
-                    live[i] = GL_Compare(fn, incoming, zblock[i]) ? 1 : 0;
-                }
+                stored_depth = GL_Load16(zblock);
+                const GLVI incoming = to_bias ? GL_Splat(dc.depth_bias & 0xFFFF) : depth;
+                live &= GL_Compare(po.depth_function(), incoming, stored_depth);
             }
         }
 
         // Iterated colour and alpha.
-        int32_t ir[GL_BLOCK], ig[GL_BLOCK], ib[GL_BLOCK], ia[GL_BLOCK];
-        {
-            const int32_t r0 = GL_BlockStart(st.r, gr.drdx, k0), dr = GL_BlockStep(gr.drdx);
-            const int32_t g0 = GL_BlockStart(st.g, gr.dgdx, k0), dg = GL_BlockStep(gr.dgdx);
-            const int32_t b0 = GL_BlockStart(st.b, gr.dbdx, k0), db = GL_BlockStep(gr.dbdx);
-            const int32_t a0 = GL_BlockStart(st.a, gr.dadx, k0), da = GL_BlockStep(gr.dadx);
-            int32_t r = r0, g = g0, b = b0, a = a0;
-            for (int i = 0; i < n; ++i, r += dr, g += dg, b += db, a += da) {
-                ir[i] = GL_Clamp(r >> 12, 0, 255);
-                ig[i] = GL_Clamp(g >> 12, 0, 255);
-                ib[i] = GL_Clamp(b >> 12, 0, 255);
-                ia[i] = GL_Clamp(a >> 12, 0, 255);
-            }
-        }
+        const GLVI ir = GL_Clamp((GL_BlockStart(st.r, gr.drdx, k0) + GL_BlockStep(gr.drdx) * GL_LANE) >> 12, 0, 255);
+        const GLVI ig = GL_Clamp((GL_BlockStart(st.g, gr.dgdx, k0) + GL_BlockStep(gr.dgdx) * GL_LANE) >> 12, 0, 255);
+        const GLVI ib = GL_Clamp((GL_BlockStart(st.b, gr.dbdx, k0) + GL_BlockStep(gr.dbdx) * GL_LANE) >> 12, 0, 255);
+        const GLVI ia = GL_Clamp((GL_BlockStart(st.a, gr.dadx, k0) + GL_BlockStep(gr.dadx) * GL_LANE) >> 12, 0, 255);
 
         // Texture.
-        uint32_t texel[GL_BLOCK];
+        GLVU texel{};
         if (cp.texture() != 0) {
-            int32_t s16[GL_BLOCK], t16[GL_BLOCK], lod[GL_BLOCK], lod_fraction[GL_BLOCK], magnified[GL_BLOCK];
-            uint32_t oow_bits[GL_BLOCK];
-            for (int i = 0; i < n; ++i) {
-                const float oowc = oow[i] > GL_MIN_OOW ? oow[i] : GL_MIN_OOW;
-                const float w = 1.0f / oowc;
-                s16[i] = GL_TexCoord((st.sow + gr.dsowdx * float(k0 + i)) * w);
-                t16[i] = GL_TexCoord((st.tow + gr.dtowdx * float(k0 + i)) * w);
-                oow_bits[i] = GL_FloatBits(oowc);
-            }
-            for (int i = 0; i < n; ++i) {
-                lod[i] = dc.lod_large;
-                magnified[i] = 0;
-                lod_fraction[i] = 0;
-                if (tm.lod()) {
-                    const int32_t l = gr.lodbase + dc.lod_bias + GL_Log2W(oow_bits[i]);
-                    magnified[i] = l < lod_min8 ? 1 : 0;
-                    if (tm.mipmap() != GR_MIPMAP_DISABLE)
-                        lod[i] = GL_Clamp((l + lod_pattern[i]) >> 8, dc.lod_large, dc.lod_small);
-                    lod_fraction[i] = l & 0xFF;
-                }
+            const GLVF oowc = oow > GL_MIN_OOW ? oow : GLVF{} + GL_MIN_OOW;
+            const GLVF w = 1.0f / oowc;
+            const GLVI s16 = GL_TexCoord((st.sow + gr.dsowdx * kf) * w);
+            const GLVI t16 = GL_TexCoord((st.tow + gr.dtowdx * kf) * w);
+            GLVI lod = GL_Splat(dc.lod_large), magnified{}, lod_fraction{};
+            if (tm.lod()) {
+                const GLVI l = gr.lodbase + dc.lod_bias + GL_Log2W(GL_FloatBits(oowc));
+                magnified = l < lod_min8;
+                if (tm.mipmap() != GR_MIPMAP_DISABLE) lod = GL_Clamp((l + lod_pattern) >> 8, dc.lod_large, dc.lod_small);
+                lod_fraction = l & 0xFF;
             }
             // Texel indices and fractions for every pixel, dead ones included
             // (their indices stay inside the level and their colour is never
-            // written): vector code. Only the four reads per pixel are
-            // scattered. Without a source every level is one texel at index 0.
+            // written). Without a source every level is one texel at index 0.
             static const uint32_t no_texels[1] = {0};
             const uint32_t* const texels = dc.texels ? dc.texels : no_texels;
-            // Most blocks lie on one level: their level facts are read once.
-            int32_t lod_differs = 0;
-            for (int i = 1; i < n; ++i) lod_differs |= lod[i] ^ lod[0];
-            GLTexelQuads qi;
-            if (lod_differs == 0)
-                GL_QuadIndices<true>(tm, dc, n, s16, t16, lod, magnified, qi);
-            else
-                GL_QuadIndices<false>(tm, dc, n, s16, t16, lod, magnified, qi);
-            uint32_t q00[GL_BLOCK], q10[GL_BLOCK], q01[GL_BLOCK], q11[GL_BLOCK];
-            const uint32_t* const fx = qi.fx;
-            const uint32_t* const fy = qi.fy;
-            for (int i = 0; i < n; ++i) {
-                q00[i] = texels[qi.i00[i]], q10[i] = texels[qi.i10[i]];
-                q01[i] = texels[qi.i01[i]], q11[i] = texels[qi.i11[i]];
-            }
-            for (int i = 0; i < n; ++i) texel[i] = GL_Bilinear(q00[i], q10[i], q01[i], q11[i], fx[i], fy[i]);
-            if (cp.texture() == 2)
-                for (int i = 0; i < n; ++i) texel[i] = GL_TexCombine(dc, texel[i], lod_fraction[i]);
+            // Nearly every block lies on one level or two neighbouring ones
+            // (dead lanes take lane 0's level, which is always live or was).
+            lod = GL_Pick(live, lod, GL_Splat(lod[0]));
+            const int32_t low = GL_MinLane(lod);
+            const GLTexelQuads q = GL_MaxLane(lod) <= low + 1
+                                       ? GL_QuadIndices<true>(tm, dc, s16, t16, lod, magnified, low)
+                                       : GL_QuadIndices<false>(tm, dc, s16, t16, lod, magnified, low);
+            texel = GL_Bilinear(GL_Gather(texels, q.i00), GL_Gather(texels, q.i10), GL_Gather(texels, q.i01),
+                                GL_Gather(texels, q.i11), q.fx, q.fy);
+            if (cp.texture() == 2) texel = GL_TexCombine(dc, texel, lod_fraction);
         }
 
         // Combine, alpha test, fog, blend, dither and write.
+        const GLVI ta = (GLVI)(texel >> 24), tr = (GLVI)((texel >> 16) & 255), tg = (GLVI)((texel >> 8) & 255),
+                   tb = (GLVI)(texel & 255);
+        const GLVI dep = po.needs_depth() ? depth : zero;
+        GLVI orr, og, ob;
+        switch (cp.cc_other()) {
+        case GR_COMBINE_OTHER_ITERATED: orr = ir, og = ig, ob = ib; break;
+        case GR_COMBINE_OTHER_TEXTURE: orr = tr, og = tg, ob = tb; break;
+        default: orr = GL_Splat(dc.const_r), og = GL_Splat(dc.const_g), ob = GL_Splat(dc.const_b); break;
+        }
+        GLVI lr, lg, lb;
+        switch (cp.cc_local()) {
+        case GR_COMBINE_LOCAL_ITERATED: lr = ir, lg = ig, lb = ib; break;
+        case GR_COMBINE_LOCAL_CONSTANT: lr = GL_Splat(dc.const_r), lg = GL_Splat(dc.const_g), lb = GL_Splat(dc.const_b); break;
+        default: lr = lg = lb = dep >> 8; break;
+        }
+        GLVI aother;
+        switch (cp.ac_other()) {
+        case GR_COMBINE_OTHER_ITERATED: aother = ia; break;
+        case GR_COMBINE_OTHER_TEXTURE: aother = ta; break;
+        default: aother = GL_Splat(dc.const_a); break;
+        }
+        GLVI alocal;
+        switch (cp.ac_local()) {
+        case GR_COMBINE_LOCAL_ITERATED: alocal = ia; break;
+        case GR_COMBINE_LOCAL_CONSTANT: alocal = GL_Splat(dc.const_a); break;
+        default: alocal = dep >> 8; break;
+        }
+
+        // Chroma key on the colour unit's other input, all 24 bits.
+        if (po.chroma()) live &= (orr << 16 | og << 8 | ob) != int32_t(dc.chroma_rgb);
+
+        // Colour and alpha combine. The level-of-detail fraction belongs to
+        // the texture unit: it reads 0 here.
+        const uint32_t cf = cp.cc_function(), cfac = cp.cc_factor();
+        const GLVI fr = GL_CombineFactor(cfac, lr, aother, alocal, ta, zero);
+        const GLVI fg = GL_CombineFactor(cfac, lg, aother, alocal, ta, zero);
+        const GLVI fb = GL_CombineFactor(cfac, lb, aother, alocal, ta, zero);
+        GLVI cr = GL_CombineChannel(cf, orr, lr, alocal, fr, cp.cc_invert());
+        GLVI cg = GL_CombineChannel(cf, og, lg, alocal, fg, cp.cc_invert());
+        GLVI cb = GL_CombineChannel(cf, ob, lb, alocal, fb, cp.cc_invert());
+        const GLVI fa = GL_CombineFactor(cp.ac_factor(), alocal, aother, alocal, ta, zero);
+        const GLVI ca = GL_CombineChannel(cp.ac_function(), aother, alocal, alocal, fa, cp.ac_invert());
+
+        // Alpha test.
+        if (po.alpha_function() != GR_CMP_ALWAYS) live &= GL_Compare(po.alpha_function(), ca, GL_Splat(dc.alpha_ref));
+
+        // Fog.
+        const GLVI pr = cr, pg = cg, pb = cb;
         const uint32_t fog_mode = po.fog_mode();
-        for (int i = 0; i < n; ++i) {
-            const uint32_t t = cp.texture() != 0 ? texel[i] : 0;
-            const int32_t ta = int32_t(t >> 24), tr = int32_t((t >> 16) & 255), tg = int32_t((t >> 8) & 255),
-                          tb = int32_t(t & 255);
-            const int32_t dep = po.needs_depth() ? depth[i] : 0;
-            int32_t orr, og, ob;
-            switch (cp.cc_other()) {
-            case GR_COMBINE_OTHER_ITERATED: orr = ir[i], og = ig[i], ob = ib[i]; break;
-            case GR_COMBINE_OTHER_TEXTURE: orr = tr, og = tg, ob = tb; break;
-            default: orr = dc.const_r, og = dc.const_g, ob = dc.const_b; break;
-            }
-            int32_t lr, lg, lb;
-            switch (cp.cc_local()) {
-            case GR_COMBINE_LOCAL_ITERATED: lr = ir[i], lg = ig[i], lb = ib[i]; break;
-            case GR_COMBINE_LOCAL_CONSTANT: lr = dc.const_r, lg = dc.const_g, lb = dc.const_b; break;
-            default: lr = lg = lb = dep >> 8; break;
-            }
-            int32_t aother;
-            switch (cp.ac_other()) {
-            case GR_COMBINE_OTHER_ITERATED: aother = ia[i]; break;
-            case GR_COMBINE_OTHER_TEXTURE: aother = ta; break;
-            default: aother = dc.const_a; break;
-            }
-            int32_t alocal;
-            switch (cp.ac_local()) {
-            case GR_COMBINE_LOCAL_ITERATED: alocal = ia[i]; break;
-            case GR_COMBINE_LOCAL_CONSTANT: alocal = dc.const_a; break;
-            default: alocal = dep >> 8; break;
-            }
-            int32_t alive = live[i];
-
-            // Chroma key on the colour unit's other input, all 24 bits.
-            if (po.chroma()) alive &= (uint32_t(orr) << 16 | uint32_t(og) << 8 | uint32_t(ob)) != dc.chroma_rgb ? 1 : 0;
-
-            // Colour and alpha combine. The level-of-detail fraction belongs to
-            // the texture unit: it reads 0 here.
-            const uint32_t cf = cp.cc_function(), cfac = cp.cc_factor();
-            const int32_t fr = GL_CombineFactor(cfac, lr, aother, alocal, ta, 0);
-            const int32_t fg = GL_CombineFactor(cfac, lg, aother, alocal, ta, 0);
-            const int32_t fb = GL_CombineFactor(cfac, lb, aother, alocal, ta, 0);
-            int32_t cr = GL_CombineChannel(cf, orr, lr, alocal, fr, cp.cc_invert());
-            int32_t cg = GL_CombineChannel(cf, og, lg, alocal, fg, cp.cc_invert());
-            int32_t cb = GL_CombineChannel(cf, ob, lb, alocal, fb, cp.cc_invert());
-            const int32_t fa = GL_CombineFactor(cp.ac_factor(), alocal, aother, alocal, ta, 0);
-            const int32_t ca = GL_CombineChannel(cp.ac_function(), aother, alocal, alocal, fa, cp.ac_invert());
-
-            // Alpha test.
-            if (po.alpha_function() != GR_CMP_ALWAYS) alive &= GL_Compare(po.alpha_function(), ca, dc.alpha_ref) ? 1 : 0;
-
-            // Fog.
-            const int32_t pr = cr, pg = cg, pb = cb;
-            if (fog_mode != GR_FOG_DISABLE) {
-                int32_t f;
-                if (fog_mode == GR_FOG_WITH_ITERATED_ALPHA) {
-                    f = ia[i];
-                } else if (fog_mode == GR_FOG_WITH_TABLE) {
-                    const uint32_t wd = GL_WDepth(oow[i]), e = wd >> 10;
-                    f = GL_Clamp(dc.fog_table[e] + ((dc.fog_delta[e] * int32_t((wd >> 2) & 0xFFu)) >> 8), 0, 255);
-                } else {
-                    f = dep >> 8;
+        if (fog_mode != GR_FOG_DISABLE) {
+            GLVI f;
+            if (fog_mode == GR_FOG_WITH_ITERATED_ALPHA) {
+                f = ia;
+            } else if (fog_mode == GR_FOG_WITH_TABLE) {
+                const GLVI wd = GL_WDepth(oow);
+                for (int i = 0; i < GL_BLOCK; ++i) {
+                    const int32_t e = wd[i] >> 10;
+                    f[i] = dc.fog_table[e] + ((dc.fog_delta[e] * ((wd[i] >> 2) & 0xFF)) >> 8);
                 }
-                cr = GL_FogChannel(cr, dc.fog_r, f + 1, po.fog_flags());
-                cg = GL_FogChannel(cg, dc.fog_g, f + 1, po.fog_flags());
-                cb = GL_FogChannel(cb, dc.fog_b, f + 1, po.fog_flags());
+                f = GL_Clamp(f, 0, 255);
+            } else {
+                f = dep >> 8;
             }
+            cr = GL_FogChannel(cr, dc.fog_r, f + 1, po.fog_flags());
+            cg = GL_FogChannel(cg, dc.fog_g, f + 1, po.fog_flags());
+            cb = GL_FogChannel(cb, dc.fog_b, f + 1, po.fog_flags());
+        }
 
-            // Blend with the destination.
-            const uint16_t old = cblock[i];
-            if (po.blending()) {
-                int32_t dr, dgr, db;
-                GL_Expand565(old, dr, dgr, db);
-                cr = GL_BlendChannel(po.blend_sf(), po.blend_df(), cr, dr, ca, pr);
-                cg = GL_BlendChannel(po.blend_sf(), po.blend_df(), cg, dgr, ca, pg);
-                cb = GL_BlendChannel(po.blend_sf(), po.blend_df(), cb, db, ca, pb);
-            }
+        // Blend with the destination.
+        const GLVI old = GL_Load16(cblock);
+        if (po.blending()) {
+            GLVI dr, dgr, db;
+            GL_Expand565(old, dr, dgr, db);
+            cr = GL_BlendChannel(po.blend_sf(), po.blend_df(), cr, dr, ca, pr);
+            cg = GL_BlendChannel(po.blend_sf(), po.blend_df(), cg, dgr, ca, pg);
+            cb = GL_BlendChannel(po.blend_sf(), po.blend_df(), cb, db, ca, pb);
+        }
 
-            // Dither and write.
-            const int32_t d = dither_pattern[i];
-            const uint16_t pixel = uint16_t(GL_Dither5(cr, d, dither) << 11 | GL_Dither6(cg, d, dither) << 5 |
-                                            GL_Dither5(cb, d, dither));
-            // Dead pixels write back what was there (a mask, not a branch, so
-            // the loop stays straight-line code).
-            const uint16_t keep = uint16_t(alive - 1);
-            cblock[i] = uint16_t((pixel & ~keep) | (old & keep));
-            if (po.depth_write()) {
-                const uint16_t stored = zblock[i];
-                zblock[i] = uint16_t((uint16_t(depth[i]) & ~keep) | (stored & keep));
-            }
+        // Dither and write; dead pixels write back what was there.
+        const GLVI pixel = GL_Dither5(cr, dither_pattern, dither) << 11 | GL_Dither6(cg, dither_pattern, dither) << 5 |
+                           GL_Dither5(cb, dither_pattern, dither);
+        GL_Store16(cblock, GL_Pick(live, pixel, old));
+        if (po.depth_write()) {
+            if (po.depth_mode() == GR_DEPTHBUFFER_DISABLE) stored_depth = GL_Load16(zblock);
+            GL_Store16(zblock, GL_Pick(live, depth, stored_depth));
         }
     }
 }
 
-// The span routine for the basic instruction set of the build.
+// The span routine of one set of words, for the instruction set this file is
+// compiled for.
 template <uint32_t W0, uint32_t W1, uint32_t W2>
 void GL_SpanRoutine(const GLDrawContext& dc, const GLGradients& gr, const GLSpanStart& st, int y, int x0, int x1)
 {
     GL_SpanBody<W0, W1, W2>(dc, gr, st, y, x0, x1);
 }
 
-// The same routine built for x86-64 processors with AVX2 (8-wide vectors),
-// chosen at run time where the processor has them.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define GL_WIDE_SPANS 1
-template <uint32_t W0, uint32_t W1, uint32_t W2>
-__attribute__((target("avx2,bmi,bmi2,lzcnt,popcnt,sse4.2"))) void
-GL_SpanRoutineWide(const GLDrawContext& dc, const GLGradients& gr, const GLSpanStart& st, int y, int x0, int x1)
-{
-    GL_SpanBody<W0, W1, W2>(dc, gr, st, y, x0, x1);
-}
-#endif
+} // namespace

@@ -1,186 +1,26 @@
-// gl_spanselect.cpp: the table of specialised span routines and the choice of
-// one for a set of normalised state words.
+// gl_spanselect.cpp: the span routines for the basic instruction set of the
+// build, and the choice of a routine for a set of normalised state words.
 //
-// Each profile is a render state as an application sets it (the standing
-// state of a w-buffered, bilinear, mipmapped 3D scene, changed by one
-// material's settings), reduced by GL_NormaliseState to the words that key
-// it. A profile either fixes all three words or leaves the texture word live
-// (any filter, clamp and mipmap mode; the texel format never matters, texels
-// are read decoded). GL_SelectSpan is called once per state
-// change: it takes the first profile whose words match, else the generic
-// routine (all words live). The host switch force_generic always takes the
-// generic routine. Every routine exists twice: for the basic instruction set
-// and, on x86-64, for AVX2; the AVX2 table is used where the processor has it
-// (unless the host switch baseline_isa asks for the basic one).
+// GL_SelectSpan is called once per state change: it takes the first profile
+// (gl_spanprofiles.h) whose words match, else the generic routine (all words
+// live). The host switch force_generic always takes the generic routine.
+// Where the processor has AVX2 the routines of gl_spanwide.cpp are used
+// instead (unless the host switch baseline_isa asks for the basic ones).
 #include "gl_board.h"
 #include "gl_host.h"
-#include "gl_span.h"
-
-#include <array>
-#include <cstddef>
-#include <utility>
+#include "gl_spanprofiles.h"
+#include "gl_spanwide.h"
 
 namespace {
 
-struct GLProfile {
-    GLWords words;
-    bool texture_live = false;
-};
-
-constexpr GLRenderState StandingState()
-{
-    GLRenderState s{};
-    s.tex_mipmap_mode = GR_MIPMAP_NEAREST_DITHER;
-    s.tex_min_filter = GR_TEXTUREFILTER_BILINEAR;
-    s.tex_mag_filter = GR_TEXTUREFILTER_BILINEAR;
-    s.tex_clamp_s = GR_TEXTURECLAMP_WRAP;
-    s.tex_clamp_t = GR_TEXTURECLAMP_WRAP;
-    s.depth_mode = GR_DEPTHBUFFER_WBUFFER;
-    s.depth_function = GR_CMP_LESS;
-    s.depth_mask = 1;
-    s.dither_mode = GR_DITHER_4x4;
-    s.alpha_test_function = GR_CMP_ALWAYS;
-    s.blend_rgb_sf = GR_BLEND_ONE;
-    s.blend_rgb_df = GR_BLEND_ZERO;
-    return s;
-}
-
-constexpr void KeyedAlpha(GLRenderState& s)
-{
-    s.alpha_ref = 1;
-    s.alpha_test_function = GR_CMP_GREATER;
-    s.ac_function = GR_COMBINE_FUNCTION_BLEND;
-    s.ac_factor = GR_COMBINE_FACTOR_ONE;
-    s.ac_local = GR_COMBINE_LOCAL_CONSTANT;
-    s.ac_other = GR_COMBINE_OTHER_TEXTURE;
-}
-
-constexpr void SourceAlphaBlend(GLRenderState& s)
-{
-    s.blend_rgb_sf = GR_BLEND_SRC_ALPHA;
-    s.blend_rgb_df = GR_BLEND_ONE_MINUS_SRC_ALPHA;
-}
-
-// Materials drawn without a texture.
-enum class Plain { gouraud, gouraud_no_depth, constant, constant_no_depth };
-constexpr Plain kPlain[] = {Plain::gouraud, Plain::gouraud_no_depth, Plain::constant, Plain::constant_no_depth};
-
-constexpr GLRenderState PlainState(Plain p)
-{
-    GLRenderState s = StandingState();
-    const bool constant = p == Plain::constant || p == Plain::constant_no_depth;
-    GL_ColorCombinePreset(s, constant ? GR_COLORCOMBINE_CCRGB : GR_COLORCOMBINE_ITRGB);
-    if (p == Plain::gouraud_no_depth || p == Plain::constant_no_depth) s.depth_mode = GR_DEPTHBUFFER_DISABLE;
-    return s;
-}
-
-// Materials drawn with a texture.
-enum class Textured { decal, modulated, keyed_decal, keyed_modulated, translucent, keyed_translucent, additive, sprite, keyed_sprite };
-constexpr Textured kTextured[] = {Textured::decal, Textured::modulated, Textured::keyed_decal,
-                                  Textured::keyed_modulated, Textured::translucent, Textured::keyed_translucent,
-                                  Textured::additive, Textured::sprite, Textured::keyed_sprite};
-
-constexpr GLRenderState TexturedState(Textured t, int32_t format)
-{
-    GLRenderState s = StandingState();
-    GL_TexCombinePreset(s, GR_TEXTURECOMBINE_DECAL);
-    const bool modulated = t == Textured::modulated || t == Textured::keyed_modulated;
-    GL_ColorCombinePreset(s, modulated ? GR_COLORCOMBINE_TEXTURE_TIMES_ITRGB : GR_COLORCOMBINE_DECAL_TEXTURE);
-    switch (t) {
-    case Textured::keyed_decal:
-    case Textured::keyed_modulated:
-        KeyedAlpha(s);
-        SourceAlphaBlend(s);
-        break;
-    case Textured::translucent:
-        GL_AlphaSourcePreset(s, GR_ALPHASOURCE_ITERATED_ALPHA);
-        SourceAlphaBlend(s);
-        break;
-    case Textured::keyed_translucent:
-        KeyedAlpha(s);
-        GL_AlphaSourcePreset(s, GR_ALPHASOURCE_TEXTURE_ALPHA_TIMES_ITERATED_ALPHA);
-        SourceAlphaBlend(s);
-        break;
-    case Textured::additive:
-        GL_AlphaSourcePreset(s, GR_ALPHASOURCE_ITERATED_ALPHA);
-        s.blend_rgb_sf = GR_BLEND_SRC_ALPHA;
-        s.blend_rgb_df = GR_BLEND_ONE;
-        break;
-    case Textured::keyed_sprite:
-        s.chroma_mode = GR_CHROMAKEY_ENABLE;
-        s.depth_mode = GR_DEPTHBUFFER_DISABLE;
-        break;
-    case Textured::sprite: s.depth_mode = GR_DEPTHBUFFER_DISABLE; break;
-    default: break;
-    }
-    s.tex_format = format;
-    return s;
-}
-
-// Textures with one level (palettised ones often) reduce to other words than
-// mipmapped ones.
-constexpr bool kSingleLevel[] = {false, true};
-
-constexpr size_t kProfileCount = std::size(kPlain) + std::size(kTextured) * (std::size(kSingleLevel) + 1);
-
-constexpr std::array<GLProfile, kProfileCount> BuildProfiles()
-{
-    std::array<GLProfile, kProfileCount> out{};
-    size_t n = 0;
-    GLBoardFacts facts{};
-    for (Plain p : kPlain) out[n++] = GLProfile{GL_NormaliseState(PlainState(p), facts), false};
-    for (Textured t : kTextured) {
-        for (bool single : kSingleLevel) {
-            GLBoardFacts ff = facts;
-            ff.single_level = single;
-            out[n++] = GLProfile{GL_NormaliseState(TexturedState(t, GR_TEXFMT_RGB_565), ff), false};
-        }
-    }
-    for (Textured t : kTextured)
-        out[n++] = GLProfile{GL_NormaliseState(TexturedState(t, GR_TEXFMT_RGB_565), facts), true};
-    return out;
-}
-
-constexpr std::array<GLProfile, kProfileCount> kProfiles = BuildProfiles();
-
-template <bool Wide>
-constexpr GLSpanFn GenericSpan()
+// The routines of the processor we run on.
+const GLSpanFn* Spans()
 {
 #ifdef GL_WIDE_SPANS
-    if constexpr (Wide) return &GL_SpanRoutineWide<GL_LIVE, GL_LIVE, GL_LIVE>;
+    static const bool has_avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
+    if (has_avx2 && !GL_Config().baseline_isa) return GL_WideSpanTable();
 #endif
-    return &GL_SpanRoutine<GL_LIVE, GL_LIVE, GL_LIVE>;
-}
-
-template <size_t I, bool Wide>
-constexpr GLSpanFn ProfileSpan()
-{
-    constexpr GLProfile p = kProfiles[I];
-    constexpr uint32_t w2 = p.texture_live ? GL_LIVE : p.words.w2;
-#ifdef GL_WIDE_SPANS
-    if constexpr (Wide) return &GL_SpanRoutineWide<p.words.w0, p.words.w1, w2>;
-#endif
-    return &GL_SpanRoutine<p.words.w0, p.words.w1, w2>;
-}
-
-template <bool Wide, size_t... I>
-constexpr std::array<GLSpanFn, sizeof...(I) + 1> MakeSpans(std::index_sequence<I...>)
-{
-    // The last entry is the generic routine.
-    return {ProfileSpan<I, Wide>()..., Wide ? GenericSpan<true>() : GenericSpan<false>()};
-}
-
-constexpr auto kSpans = MakeSpans<false>(std::make_index_sequence<kProfileCount>{});
-constexpr auto kSpansWide = MakeSpans<true>(std::make_index_sequence<kProfileCount>{});
-
-// The routines of the processor we run on (AVX2 ones unless the host asks for the basic set).
-const std::array<GLSpanFn, kProfileCount + 1>& Spans()
-{
-#ifdef GL_WIDE_SPANS
-    static const bool has_avx2 = __builtin_cpu_supports("avx2");
-    if (has_avx2 && !GL_Config().baseline_isa) return kSpansWide;
-#endif
-    return kSpans;
+    return kSpanTable.data();
 }
 
 } // namespace

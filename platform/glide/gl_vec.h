@@ -1,0 +1,132 @@
+// gl_vec.h: the value types of a span routine's block, one lane per pixel of
+// GL_BLOCK, as GCC vector types: whatever the processor, each operation on a
+// block is one expression that the compiler maps onto its widest vectors
+// (one 8-lane AVX2 operation, or two 4-lane SSE ones).
+//
+// Conventions: a mask is a GLVI whose lanes are -1 (true) or 0 (false), as
+// vector comparisons give them. The stage functions of gl_pixel.h and
+// gl_texel.h are templates over int32_t (one pixel) and GLVI (a block);
+// GL_Pick and GL_True let the same text serve both.
+#pragma once
+
+#include "gl_board.h"
+
+#include <cstdint>
+#include <cstring>
+
+#ifdef __AVX2__
+#include <immintrin.h>
+#endif
+
+// Internal linkage: the span routines are built twice, for two instruction
+// sets, in two files; each must use its own copy of these functions.
+namespace {
+
+#define GL_INLINE inline __attribute__((always_inline))
+
+typedef int32_t GLVI __attribute__((vector_size(4 * GL_BLOCK)));
+typedef uint32_t GLVU __attribute__((vector_size(4 * GL_BLOCK)));
+typedef float GLVF __attribute__((vector_size(4 * GL_BLOCK)));
+typedef uint16_t GLVH __attribute__((vector_size(2 * GL_BLOCK)));
+
+static_assert(GL_BLOCK == 8, "the lane constants below list 8 lanes");
+constexpr GLVI GL_LANE = {0, 1, 2, 3, 4, 5, 6, 7};
+
+// A block's values from memory and back (any alignment).
+GL_INLINE GLVI GL_LoadI(const int32_t* p)
+{
+    GLVI v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+GL_INLINE GLVI GL_Load16(const uint16_t* p)
+{
+    GLVH h;
+    std::memcpy(&h, p, sizeof h);
+    return __builtin_convertvector(h, GLVI);
+}
+GL_INLINE void GL_Store16(uint16_t* p, GLVI v)
+{
+    const GLVH h = __builtin_convertvector(v, GLVH);   // keeps the low 16 bits
+    std::memcpy(p, &h, sizeof h);
+}
+
+GL_INLINE GLVI GL_Splat(int32_t v) { return GLVI{} + v; }
+
+// The lanes of a where the mask is set, else those of b.
+GL_INLINE int32_t GL_Pick(bool m, int32_t a, int32_t b) { return m ? a : b; }
+GL_INLINE GLVI GL_Pick(GLVI m, GLVI a, GLVI b) { return m ? a : b; }
+GL_INLINE GLVU GL_Pick(GLVI m, GLVU a, GLVU b) { return m ? a : b; }
+GL_INLINE GLVF GL_Pick(GLVI m, GLVF a, GLVF b) { return m ? a : b; }
+
+// A mask of one truth value, in the type of comparisons of T.
+template <class T> struct GLMaskOf;
+template <> struct GLMaskOf<int32_t> {
+    using type = bool;
+    static GL_INLINE bool All(bool b) { return b; }
+};
+template <> struct GLMaskOf<GLVI> {
+    using type = GLVI;
+    static GL_INLINE GLVI All(bool b) { return GLVI{} - int32_t(b); }
+};
+template <class T> GL_INLINE typename GLMaskOf<T>::type GL_True(bool b) { return GLMaskOf<T>::All(b); }
+
+// A constant in the type T.
+template <class T> GL_INLINE T GL_Const(int32_t v) { return T{} + v; }
+
+GL_INLINE GLVI GL_Clamp(GLVI v, int32_t lo, int32_t hi)
+{
+    v = v < lo ? GL_Splat(lo) : v;
+    return v > hi ? GL_Splat(hi) : v;
+}
+
+// Bits of each float lane, and floats from bits.
+GL_INLINE GLVU GL_FloatBits(GLVF f)
+{
+    GLVU u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+// base[index] for each lane (the indices must be inside the array): one
+// gather instruction where the file is compiled for AVX2.
+GL_INLINE GLVI GL_Gather(const int32_t* base, GLVI index)
+{
+#ifdef __AVX2__
+    return (GLVI)_mm256_i32gather_epi32(reinterpret_cast<const int*>(base), (__m256i)index, 4);
+#else
+    GLVI v;
+    for (int i = 0; i < GL_BLOCK; ++i) v[i] = base[index[i]];
+    return v;
+#endif
+}
+GL_INLINE GLVU GL_Gather(const uint32_t* base, GLVI index)
+{
+    return (GLVU)GL_Gather(reinterpret_cast<const int32_t*>(base), index);
+}
+
+// The smallest and the largest lane.
+GL_INLINE int32_t GL_MinLane(GLVI v)
+{
+    v = GL_Pick(v < __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3), v, __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3));
+    v = GL_Pick(v < __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5), v, __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5));
+    const int32_t a = v[0], b = v[1];
+    return a < b ? a : b;
+}
+GL_INLINE int32_t GL_MaxLane(GLVI v)
+{
+    return -GL_MinLane(-v);
+}
+
+// True when any lane of the mask is set.
+GL_INLINE bool GL_Any(GLVI m)
+{
+#ifdef __AVX2__
+    return !_mm256_testz_si256((__m256i)m, (__m256i)m);
+#endif
+    int32_t any = 0;
+    for (int i = 0; i < GL_BLOCK; ++i) any |= m[i];
+    return any != 0;
+}
+
+} // namespace
