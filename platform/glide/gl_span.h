@@ -124,8 +124,9 @@ GL_INLINE void GL_SpanBody(const GLDrawContext& dc, const GLGradients& gr, const
             }
             // Texel indices and fractions for every pixel, dead ones included
             // (their indices stay inside the level and their colour is never
-            // written). Without a source every level is one texel at index 0.
-            static const uint32_t no_texels[1] = {0};
+            // written). Without a source every level is one texel at index 0
+            // (and a spare one after it).
+            static const uint32_t no_texels[2] = {0, 0};
             const uint32_t* const texels = dc.texels ? dc.texels : no_texels;
             // Nearly every block lies on one level or two neighbouring ones
             // (dead lanes take lane 0's level, which is always live or was).
@@ -134,8 +135,7 @@ GL_INLINE void GL_SpanBody(const GLDrawContext& dc, const GLGradients& gr, const
             const GLTexelQuads q = GL_MaxLane(lod) <= low + 1
                                        ? GL_QuadIndices<true>(tm, dc, s16, t16, lod, magnified, low)
                                        : GL_QuadIndices<false>(tm, dc, s16, t16, lod, magnified, low);
-            texel = GL_Bilinear(GL_Gather(texels, q.i00), GL_Gather(texels, q.i10), GL_Gather(texels, q.i01),
-                                GL_Gather(texels, q.i11), q.fx, q.fy);
+            texel = GL_Filter(texels, q);
             if (cp.texture() == 2) texel = GL_TexCombine(dc, texel, lod_fraction);
         }
 

@@ -86,7 +86,8 @@ void Decode(Entry& e)
         const GLLevelSize s = GL_LevelSize(lod, k.aspect);
         texels += uint32_t(s.width * s.height);
     }
-    e.texels.resize(texels);
+    // One spare texel after the last: the span routine reads texels in pairs.
+    e.texels.assign(texels + 1, 0);
     uint32_t* out = e.texels.data();
     for (int32_t lod = k.large_lod; lod <= k.small_lod; ++lod) {
         const GLLevelSize s = GL_LevelSize(lod, k.aspect);

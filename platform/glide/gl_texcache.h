@@ -21,6 +21,7 @@ constexpr uint32_t GL_TEXCACHE_ENTRIES = 256;
 
 // The decoded texels of the current source; level_offset[lod] receives the
 // index of each level's first texel (levels large..small, rows of width).
+// One spare texel follows the last level's last.
 const uint32_t* GL_DecodedTexture(const GLRenderState& rs, int32_t level_offset[9]);
 
 // Texture memory [begin, end) was written.

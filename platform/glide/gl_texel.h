@@ -70,18 +70,39 @@ GL_INLINE T GL_WrapClamp(T i, T size, bool clamp)
     return GL_Pick(i < 0, GL_Const<T>(0), GL_Pick(i >= size, size - 1, i));
 }
 
-// Weighted sum of four A8R8G8B8 texels; fx, fy in 0..15 (weights sum to 256,
-// so no channel carries into the next).
-template <class U>
-GL_INLINE U GL_Bilinear(U t00, U t10, U t01, U t11, U fx, U fy)
+// Weighted sums of four A8R8G8B8 texels per lane; fx, fy in 0..15. The
+// weights sum to 256, so every channel's sum fits 16 bits: the sums are taken
+// in 16-bit lanes, two channels of a pixel per 32-bit lane.
+GL_INLINE GLVU GL_Bilinear(GLVU t00, GLVU t10, GLVU t01, GLVU t11, GLVU fx, GLVU fy)
 {
-    const U w00 = (16 - fx) * (16 - fy), w10 = fx * (16 - fy), w01 = (16 - fx) * fy, w11 = fx * fy;
-    const U rb = (t00 & 0xFF00FFu) * w00 + (t10 & 0xFF00FFu) * w10 + (t01 & 0xFF00FFu) * w01 + (t11 & 0xFF00FFu) * w11;
-    const U ag = ((t00 >> 8) & 0xFF00FFu) * w00 + ((t10 >> 8) & 0xFF00FFu) * w10 + ((t01 >> 8) & 0xFF00FFu) * w01 +
-                 ((t11 >> 8) & 0xFF00FFu) * w11;
-    return ((rb >> 8) & 0xFF00FFu) | (ag & 0xFF00FF00u);
+    const GLVW x = (GLVW)(fx | fx << 16), y = (GLVW)(fy | fy << 16);
+    const GLVW w00 = (16 - x) * (16 - y), w10 = x * (16 - y), w01 = (16 - x) * y, w11 = x * y;
+    auto low = [](GLVU t) { return (GLVW)(t & 0xFF00FFu); };
+    auto high = [](GLVU t) { return (GLVW)((t >> 8) & 0xFF00FFu); };
+    const GLVW rb = low(t00) * w00 + low(t10) * w10 + low(t01) * w01 + low(t11) * w11;
+    const GLVW ag = high(t00) * w00 + high(t10) * w10 + high(t01) * w01 + high(t11) * w11;
+    return (GLVU)(rb >> 8) | ((GLVU)ag & 0xFF00FF00u);
 }
 
+// The texels at index and index + 1 of each lane, read as one 64-bit pair
+// (the decoded source has a spare texel after its last, gl_texcache.h).
+GL_INLINE void GL_TexelPairs(const uint32_t* texels, GLVI index, GLVU& first, GLVU& second)
+{
+    GLVQ a, b;
+    for (int i = 0; i < GL_BLOCK / 2; ++i) {
+        uint64_t p, q;
+        std::memcpy(&p, texels + index[i], sizeof p);
+        std::memcpy(&q, texels + index[i + GL_BLOCK / 2], sizeof q);
+        a[i] = p, b[i] = q;
+    }
+    const GLVU ua = (GLVU)a, ub = (GLVU)b;
+    first = __builtin_shufflevector(ua, ub, 0, 2, 4, 6, 8, 10, 12, 14);
+    second = __builtin_shufflevector(ua, ub, 1, 3, 5, 7, 9, 11, 13, 15);
+}
+
+// The filtered texels of a block. Where every lane's right-hand texels are
+// the ones after its left-hand ones in memory (or weigh nothing), each row of
+// two is one read.
 // Where the texels that filtering weights for the points (s16, t16) of a
 // block on level lod of the decoded source are: the indices (into dc.texels)
 // of the four around each point and the 4-bit fractions between them for
@@ -138,6 +159,20 @@ GL_INLINE GLTexelQuads GL_QuadIndices(GLTexMode tm, const GLDrawContext& dc, GLV
         row0 = base + (y0 << wshift), row1 = base + (y1 << wshift);
     }
     return {row0 + x0, row0 + x1, row1 + x0, row1 + x1, (GLVU)(sc & 15 & bilinear), (GLVU)(tc & 15 & bilinear)};
+}
+
+GL_INLINE GLVU GL_Filter(const uint32_t* texels, const GLTexelQuads& q)
+{
+    const GLVI pairs = ((q.i10 == q.i00 + 1) | (q.fx == 0)) & ((q.i11 == q.i01 + 1) | (q.fx == 0));
+    GLVU t00, t10, t01, t11;
+    if (GL_All(pairs)) {
+        GL_TexelPairs(texels, q.i00, t00, t10);
+        GL_TexelPairs(texels, q.i01, t01, t11);
+    } else {
+        t00 = GL_Gather(texels, q.i00), t10 = GL_Gather(texels, q.i10);
+        t01 = GL_Gather(texels, q.i01), t11 = GL_Gather(texels, q.i11);
+    }
+    return GL_Bilinear(t00, t10, t01, t11, q.fx, q.fy);
 }
 
 // TMU 0's combine unit on its own texel: local = the texel, other = 0 (no

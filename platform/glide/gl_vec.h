@@ -28,6 +28,8 @@ typedef int32_t GLVI __attribute__((vector_size(4 * GL_BLOCK)));
 typedef uint32_t GLVU __attribute__((vector_size(4 * GL_BLOCK)));
 typedef float GLVF __attribute__((vector_size(4 * GL_BLOCK)));
 typedef uint16_t GLVH __attribute__((vector_size(2 * GL_BLOCK)));
+typedef uint16_t GLVW __attribute__((vector_size(4 * GL_BLOCK)));   // two 16-bit lanes per pixel
+typedef uint64_t GLVQ __attribute__((vector_size(4 * GL_BLOCK)));   // one 64-bit lane per two pixels
 
 static_assert(GL_BLOCK == 8, "the lane constants below list 8 lanes");
 constexpr GLVI GL_LANE = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -116,6 +118,17 @@ GL_INLINE int32_t GL_MinLane(GLVI v)
 GL_INLINE int32_t GL_MaxLane(GLVI v)
 {
     return -GL_MinLane(-v);
+}
+
+// True when every lane of the mask is set.
+GL_INLINE bool GL_All(GLVI m)
+{
+#ifdef __AVX2__
+    return _mm256_movemask_ps((__m256)m) == 0xFF;
+#endif
+    int32_t all = -1;
+    for (int i = 0; i < GL_BLOCK; ++i) all &= m[i];
+    return all != 0;
 }
 
 // True when any lane of the mask is set.
