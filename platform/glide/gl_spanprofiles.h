@@ -73,10 +73,16 @@ constexpr GLRenderState PlainState(Plain p)
 }
 
 // Materials drawn with a texture.
-enum class Textured { decal, modulated, keyed_decal, keyed_modulated, translucent, keyed_translucent, additive, sprite, keyed_sprite };
+// keyed_constant: a texture's alpha keys a constant colour (2D text and
+// glyph-like images), drawn over the scene with or without depth.
+enum class Textured {
+    decal, modulated, keyed_decal, keyed_modulated, translucent, keyed_translucent, additive, sprite, keyed_sprite,
+    keyed_constant, keyed_constant_no_depth
+};
 constexpr Textured kTextured[] = {Textured::decal, Textured::modulated, Textured::keyed_decal,
                                   Textured::keyed_modulated, Textured::translucent, Textured::keyed_translucent,
-                                  Textured::additive, Textured::sprite, Textured::keyed_sprite};
+                                  Textured::additive, Textured::sprite, Textured::keyed_sprite,
+                                  Textured::keyed_constant, Textured::keyed_constant_no_depth};
 
 constexpr GLRenderState TexturedState(Textured t, int32_t format)
 {
@@ -109,6 +115,13 @@ constexpr GLRenderState TexturedState(Textured t, int32_t format)
         s.depth_mode = GR_DEPTHBUFFER_DISABLE;
         break;
     case Textured::sprite: s.depth_mode = GR_DEPTHBUFFER_DISABLE; break;
+    case Textured::keyed_constant:
+    case Textured::keyed_constant_no_depth:
+        GL_ColorCombinePreset(s, GR_COLORCOMBINE_CCRGB);
+        KeyedAlpha(s);
+        SourceAlphaBlend(s);
+        if (t == Textured::keyed_constant_no_depth) s.depth_mode = GR_DEPTHBUFFER_DISABLE;
+        break;
     default: break;
     }
     s.tex_format = format;
