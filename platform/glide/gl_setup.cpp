@@ -211,6 +211,17 @@ void DrawTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c)
             xl = std::max<int64_t>(xl, dc.clip_x0);
             xr = std::min<int64_t>(xr, dc.clip_x1);
             if (xl >= xr) continue;
+            // The rows two ahead, where the next spans will most likely lie:
+            // their frame-buffer lines are fetched while this one is drawn.
+            if (row + 2 < dc.clip_y1) {
+                const size_t ahead = size_t(row + 2) * GL_ROW_PIXELS;
+                __builtin_prefetch(dc.colour + ahead + xl, 1);
+                __builtin_prefetch(dc.colour + ahead + xr - 1, 1);
+                if (dc.aux) {
+                    __builtin_prefetch(dc.aux + ahead + xl, 1);
+                    __builtin_prefetch(dc.aux + ahead + xr - 1, 1);
+                }
+            }
             Evaluate(p, double(xl) + 0.5, double(row) + 0.5, start);
             board.span(dc, grad, start, int(row), int(xl), int(xr));
         }
