@@ -42,11 +42,18 @@ GL_INLINE int32_t GL_TexCoord(float v)
 }
 GL_INLINE GLVI GL_TexCoord(GLVF v)
 {
+#ifdef __AVX2__
+    // max returns its second operand for NaN, as the comparisons below do.
+    __m256 f = _mm256_mul_ps((__m256)v, _mm256_set1_ps(16.0f));
+    f = _mm256_min_ps(_mm256_max_ps(f, _mm256_set1_ps(-268435456.0f)), _mm256_set1_ps(268435456.0f));
+    return (GLVI)_mm256_cvttps_epi32(_mm256_floor_ps(f));
+#else
     GLVF f = v * 16.0f;
     f = f > -268435456.0f ? f : GLVF{} - 268435456.0f;
     f = f < 268435456.0f ? f : GLVF{} + 268435456.0f;
     const GLVI i = __builtin_convertvector(f, GLVI);
     return i + (f < __builtin_convertvector(i, GLVF));   // the mask is -1 where truncation rounded up
+#endif
 }
 
 // 8.8 log2(1 / oow) for a positive normal or infinite oow, from its exponent

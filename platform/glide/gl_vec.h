@@ -125,21 +125,12 @@ GL_INLINE bool GL_All(GLVI m)
 {
 #ifdef __AVX2__
     return _mm256_movemask_ps((__m256)m) == 0xFF;
-#endif
+#else
     int32_t all = -1;
     for (int i = 0; i < GL_BLOCK; ++i) all &= m[i];
     return all != 0;
+#endif
 }
 
-// True when any lane of the mask is set.
-GL_INLINE bool GL_Any(GLVI m)
-{
-#ifdef __AVX2__
-    return !_mm256_testz_si256((__m256i)m, (__m256i)m);
-#endif
-    int32_t any = 0;
-    for (int i = 0; i < GL_BLOCK; ++i) any |= m[i];
-    return any != 0;
-}
 
 } // namespace
