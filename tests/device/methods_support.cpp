@@ -1,6 +1,8 @@
 // Fixtures shared by the render-method and 2D-drawing tests (methods_support.h).
 #include "methods_support.h"
 
+#include "board_start.h"
+
 #include <glide.h>
 #include <glide_host.h>
 
@@ -78,15 +80,7 @@ std::string Joined(const std::vector<std::string>& calls)
 
 void BoardTest::SetUp()
 {
-    GH_ResetConfig();
-    GH_Config config;
-    GH_GetConfig(&config);
-    config.dither = 0;
-    GH_SetConfig(&config);
-    BX_InitRenderList(3000);
-    BX_DeviceKind = BX_DEVICE_GLIDE;
-    BX_StartDevice();
-    ASSERT_EQ(BX_DeviceKind, BX_DEVICE_GLIDE) << "the software board answers";
+    ASSERT_TRUE(StartSoftwareBoard()) << "the software board answers";
     ASSERT_EQ(BX_Device.setVideoMode(640, 480, 60), 1);
     BX_Set2DDepth(1.0f);
     BX_InitMaterials(8);

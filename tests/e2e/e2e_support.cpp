@@ -1,6 +1,8 @@
 // Fixture of the end-to-end picture tests (see e2e_support.h).
 #include "e2e_support.h"
 
+#include "board_start.h"
+
 #include <glide.h>
 #include <glide_host.h>
 #include <unistd.h>
@@ -203,16 +205,7 @@ void EngineTest::SetUp()
     startDir = std::filesystem::current_path().string();
     ASSERT_EQ(0, chdir(dir.c_str())) << dir;
 
-    GH_ResetConfig();
-    GH_Config config;
-    GH_GetConfig(&config);
-    config.dither = 0;
-    GH_SetConfig(&config);
-
-    BX_InitRenderList(3000);
-    BX_DeviceKind = BX_DEVICE_GLIDE;
-    BX_StartDevice();
-    ASSERT_EQ(BX_DEVICE_GLIDE, BX_DeviceKind) << "the software board answers";
+    ASSERT_TRUE(StartSoftwareBoard()) << "the software board answers";
     BX_InitMaterials(32);
     BX_Device.setTextureCount(32);
     BX_SetShadeTableCount(2);
