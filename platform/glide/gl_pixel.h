@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 // Internal linkage: the span routines are built twice, for two instruction
 // sets, in two files; each must use its own copy of these functions.
@@ -105,17 +106,30 @@ GL_INLINE T GL_CombineFactor(uint32_t code, T local, T other_alpha, T local_alph
 // One channel of a combine unit: (other or 0) minus (local or 0), scaled by
 // (factor + 1) / 256, plus nothing, local or local alpha, clamped, inverted.
 // function uses the stored numbering (0..10).
+//
+// Every input lies in 0..255. So without the subtraction the product is at
+// most 255 * 256 (a 16-bit multiply of a block gives it exactly), and
+// without an addition as well the result needs no clamp.
+template <class T>
+GL_INLINE T GL_ScaleChannel(T v, T factor_plus_one, bool signed_value)
+{
+    if constexpr (std::is_same_v<T, GLVI>)
+        if (!signed_value) return (GLVI)((GLVW)v * (GLVW)factor_plus_one);
+    return v * factor_plus_one;
+}
+
 template <class T>
 GL_INLINE T GL_CombineChannel(uint32_t function, T other, T local, T local_alpha, T factor, bool invert)
 {
     T v = GL_FnUsesOther(function) ? other : GL_Const<T>(0);
     if (GL_FnSubtractsLocal(function)) v -= local;
-    v = (v * (factor + 1)) >> 8;
+    v = GL_ScaleChannel(v, factor + 1, GL_FnSubtractsLocal(function)) >> 8;
+    const bool adds = GL_FnAddsLocal(function) || GL_FnAddsLocalAlpha(function);
     if (GL_FnAddsLocal(function))
         v += local;
     else if (GL_FnAddsLocalAlpha(function))
         v += local_alpha;
-    v = GL_Clamp(v, 0, 255);
+    if (adds || GL_FnSubtractsLocal(function)) v = GL_Clamp(v, 0, 255);
     return invert ? 255 - v : v;
 }
 

@@ -78,8 +78,12 @@ template <class T> GL_INLINE T GL_Const(int32_t v) { return T{} + v; }
 
 GL_INLINE GLVI GL_Clamp(GLVI v, int32_t lo, int32_t hi)
 {
+#ifdef __AVX2__
+    return (GLVI)_mm256_min_epi32(_mm256_max_epi32((__m256i)v, _mm256_set1_epi32(lo)), _mm256_set1_epi32(hi));
+#else
     v = v < lo ? GL_Splat(lo) : v;
     return v > hi ? GL_Splat(hi) : v;
+#endif
 }
 
 // Bits of each float lane, and floats from bits.
@@ -108,16 +112,35 @@ GL_INLINE GLVU GL_Gather(const uint32_t* base, GLVI index)
 }
 
 // The smallest and the largest lane.
+GL_INLINE GLVI GL_Min(GLVI a, GLVI b)
+{
+#ifdef __AVX2__
+    return (GLVI)_mm256_min_epi32((__m256i)a, (__m256i)b);
+#else
+    return GL_Pick(a < b, a, b);
+#endif
+}
+GL_INLINE GLVI GL_Max(GLVI a, GLVI b)
+{
+#ifdef __AVX2__
+    return (GLVI)_mm256_max_epi32((__m256i)a, (__m256i)b);
+#else
+    return GL_Pick(a > b, a, b);
+#endif
+}
 GL_INLINE int32_t GL_MinLane(GLVI v)
 {
-    v = GL_Pick(v < __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3), v, __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3));
-    v = GL_Pick(v < __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5), v, __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5));
+    v = GL_Min(v, __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3));
+    v = GL_Min(v, __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5));
     const int32_t a = v[0], b = v[1];
     return a < b ? a : b;
 }
 GL_INLINE int32_t GL_MaxLane(GLVI v)
 {
-    return -GL_MinLane(-v);
+    v = GL_Max(v, __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3));
+    v = GL_Max(v, __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5));
+    const int32_t a = v[0], b = v[1];
+    return a > b ? a : b;
 }
 
 // True when every lane of the mask is set.
