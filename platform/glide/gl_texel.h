@@ -96,10 +96,14 @@ GL_INLINE GLVU GL_Bilinear(GLVU t00, GLVU t10, GLVU t01, GLVU t11, GLVU fx, GLVU
 GL_INLINE void GL_TexelPairs(const uint32_t* texels, GLVI index, GLVU& first, GLVU& second)
 {
     GLVQ a, b;
+    // The indices go through memory: scalar loads of them are cheaper than
+    // taking lanes out of a vector register.
+    uint32_t at[GL_BLOCK];
+    std::memcpy(at, &index, sizeof at);
     for (int i = 0; i < GL_BLOCK / 2; ++i) {
         uint64_t p, q;
-        std::memcpy(&p, texels + index[i], sizeof p);
-        std::memcpy(&q, texels + index[i + GL_BLOCK / 2], sizeof q);
+        std::memcpy(&p, texels + at[i], sizeof p);
+        std::memcpy(&q, texels + at[i + GL_BLOCK / 2], sizeof q);
         a[i] = p, b[i] = q;
     }
     const GLVU ua = (GLVU)a, ub = (GLVU)b;
