@@ -66,8 +66,9 @@ GL_INLINE GLVI GL_WDepth(GLVF oow)
     const GLVU leading_zeros = 126u - (bits >> 23);
     const GLVU mantissa = (bits >> 11) & 0xFFFu;
     const GLVU w = leading_zeros << 12 | (mantissa ^ 0xFFFu);
-    GLVI d = (GLVI)(w < 0xFFFFu ? w + 1 : GLVU{} + 0xFFFFu);
-    d = bits < 0x37800000u ? GL_Splat(0xFFFF) : d;
+    // Below 2^-16 there are 16 or more leading zeros, so w + 1 is over 0xFFFF
+    // and the minimum gives the farthest value too.
+    const GLVI d = GL_Min((GLVI)w + 1, GL_Splat(0xFFFF));
     return bits >= 0x3F800000u ? GLVI{} : d;
 }
 

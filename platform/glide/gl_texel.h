@@ -66,8 +66,8 @@ GL_INLINE auto GL_Log2W(U oow_bits)
     const auto m = (oow_bits >> 15) & 0xFFu;
     if constexpr (std::is_same_v<U, uint32_t>)
         return -(int32_t(exponent) * 256 + int32_t(m) + ((92 * int32_t(m) * (256 - int32_t(m))) >> 16));
-    else
-        return -((GLVI)exponent * 256 + (GLVI)m + ((92 * (GLVI)m * (256 - (GLVI)m)) >> 16));
+    else   // m (256 - m) is at most 16384: a 16-bit multiply gives it exactly
+        return -((GLVI)exponent * 256 + (GLVI)m + ((92 * (GLVI)((GLVW)m * (GLVW)(256 - m))) >> 16));
 }
 
 template <class T>
@@ -100,15 +100,25 @@ GL_INLINE void GL_TexelPairs(const uint32_t* texels, GLVI index, GLVU& first, GL
     // taking lanes out of a vector register.
     uint32_t at[GL_BLOCK];
     std::memcpy(at, &index, sizeof at);
-    for (int i = 0; i < GL_BLOCK / 2; ++i) {
-        uint64_t p, q;
-        std::memcpy(&p, texels + at[i], sizeof p);
-        std::memcpy(&q, texels + at[i + GL_BLOCK / 2], sizeof q);
-        a[i] = p, b[i] = q;
-    }
+    auto pair = [&](int lane) {
+        uint64_t p;
+        std::memcpy(&p, texels + at[lane], sizeof p);
+        return p;
+    };
+#ifdef __AVX2__
+    // Pairs of lanes 0, 1, 4, 5 in a and 2, 3, 6, 7 in b: then one in-lane
+    // shuffle of the two gives each texel of the pairs in lane order.
+    a = GLVQ{pair(0), pair(1), pair(4), pair(5)};
+    b = GLVQ{pair(2), pair(3), pair(6), pair(7)};
+    first = (GLVU)_mm256_shuffle_ps((__m256)a, (__m256)b, 0x88);
+    second = (GLVU)_mm256_shuffle_ps((__m256)a, (__m256)b, 0xDD);
+#else
+    a = GLVQ{pair(0), pair(1), pair(2), pair(3)};
+    b = GLVQ{pair(4), pair(5), pair(6), pair(7)};
     const GLVU ua = (GLVU)a, ub = (GLVU)b;
     first = __builtin_shufflevector(ua, ub, 0, 2, 4, 6, 8, 10, 12, 14);
     second = __builtin_shufflevector(ua, ub, 1, 3, 5, 7, 9, 11, 13, 15);
+#endif
 }
 
 // The filtered texels of a block. Where every lane's right-hand texels are
@@ -143,7 +153,11 @@ GL_INLINE GLTexelQuads GL_QuadIndices(GLTexMode tm, const GLDrawContext& dc, GLV
         width = GL_Pick(upper, GL_Splat(dc.level_width[high]), GL_Splat(dc.level_width[low]));
         height = GL_Pick(upper, GL_Splat(dc.level_height[high]), GL_Splat(dc.level_height[low]));
         base = GL_Pick(upper, GL_Splat(dc.level_offset[high]), GL_Splat(dc.level_offset[low]));
+#ifdef __AVX2__
+        s = s16 >> lod, t = t16 >> lod;   // one instruction per vector with AVX2
+#else
         s = GL_Pick(upper, s16 >> high, s16 >> low), t = GL_Pick(upper, t16 >> high, t16 >> low);
+#endif
     } else {
         width = GL_Gather(dc.level_width, lod), height = GL_Gather(dc.level_height, lod);
         base = GL_Gather(dc.level_offset, lod);
@@ -163,8 +177,13 @@ GL_INLINE GLTexelQuads GL_QuadIndices(GLTexMode tm, const GLDrawContext& dc, GLV
     GLVI row0, row1;
     if constexpr (TwoLevels) {
         const int32_t shift_low = dc.level_wshift[low], shift_high = dc.level_wshift[high];
+#ifdef __AVX2__
+        const GLVI shift = GL_Pick(upper, GL_Splat(shift_high), GL_Splat(shift_low));
+        row0 = base + (y0 << shift), row1 = base + (y1 << shift);
+#else
         row0 = base + GL_Pick(upper, y0 << shift_high, y0 << shift_low);
         row1 = base + GL_Pick(upper, y1 << shift_high, y1 << shift_low);
+#endif
     } else {
         const GLVI wshift = GL_Gather(dc.level_wshift, lod);
         row0 = base + (y0 << wshift), row1 = base + (y1 << wshift);

@@ -43,14 +43,24 @@ GL_INLINE GLVI GL_LoadI(const int32_t* p)
 }
 GL_INLINE GLVI GL_Load16(const uint16_t* p)
 {
+#ifdef __AVX2__
+    return (GLVI)_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+#else
     GLVH h;
     std::memcpy(&h, p, sizeof h);
     return __builtin_convertvector(h, GLVI);
+#endif
 }
+// Every lane must lie in 0..0xFFFF.
 GL_INLINE void GL_Store16(uint16_t* p, GLVI v)
 {
-    const GLVH h = __builtin_convertvector(v, GLVH);   // keeps the low 16 bits
+#ifdef __AVX2__
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32((__m256i)v, (__m256i)v), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
+#else
+    const GLVH h = __builtin_convertvector(v, GLVH);
     std::memcpy(p, &h, sizeof h);
+#endif
 }
 
 GL_INLINE GLVI GL_Splat(int32_t v) { return GLVI{} + v; }
