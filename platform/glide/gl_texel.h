@@ -66,8 +66,16 @@ GL_INLINE auto GL_Log2W(U oow_bits)
     const auto m = (oow_bits >> 15) & 0xFFu;
     if constexpr (std::is_same_v<U, uint32_t>)
         return -(int32_t(exponent) * 256 + int32_t(m) + ((92 * int32_t(m) * (256 - int32_t(m))) >> 16));
-    else   // m (256 - m) is at most 16384: a 16-bit multiply gives it exactly
-        return -((GLVI)exponent * 256 + (GLVI)m + ((92 * (GLVI)((GLVW)m * (GLVW)(256 - m))) >> 16));
+    else {
+        // 92 (256 - m) is at most 23552 and m at most 255: one multiply-add of
+        // 16-bit lanes gives m * 92 (256 - m) exactly.
+#ifdef __AVX2__
+        const GLVI product = (GLVI)_mm256_madd_epi16((__m256i)m, (__m256i)(92 * (256 - m)));
+#else
+        const GLVI product = 92 * (GLVI)((GLVW)m * (GLVW)(256 - m));
+#endif
+        return -((GLVI)exponent * 256 + (GLVI)m + (product >> 16));
+    }
 }
 
 template <class T>
@@ -85,7 +93,7 @@ GL_INLINE GLVU GL_Bilinear(GLVU t00, GLVU t10, GLVU t01, GLVU t11, GLVU fx, GLVU
     const GLVW x = (GLVW)(fx | fx << 16), y = (GLVW)(fy | fy << 16);
     const GLVW w00 = (16 - x) * (16 - y), w10 = x * (16 - y), w01 = (16 - x) * y, w11 = x * y;
     auto low = [](GLVU t) { return (GLVW)(t & 0xFF00FFu); };
-    auto high = [](GLVU t) { return (GLVW)((t >> 8) & 0xFF00FFu); };
+    auto high = [](GLVU t) { return (GLVW)t >> 8; };   // the same as (t >> 8) & 0xFF00FF
     const GLVW rb = low(t00) * w00 + low(t10) * w10 + low(t01) * w01 + low(t11) * w11;
     const GLVW ag = high(t00) * w00 + high(t10) * w10 + high(t01) * w01 + high(t11) * w11;
     return (GLVU)(rb >> 8) | ((GLVU)ag & 0xFF00FF00u);
