@@ -92,7 +92,7 @@ uint16_t SourcePixel(const uint8_t* p, int32_t format, int32_t colour_format)
 // The staging surface covers the visible part of each row ([0, width)); the
 // conversions are templates over the format so that the loops are vector code.
 template <int32_t Format>
-void FillWide(uint32_t* dst, const uint16_t* src, int32_t width, int32_t height)
+inline __attribute__((always_inline)) void FillWide(uint32_t* dst, const uint16_t* src, int32_t width, int32_t height)
 {
     for (int32_t y = 0; y < height; ++y) {
         const size_t row = size_t(y) * GL_ROW_PIXELS;
@@ -101,7 +101,8 @@ void FillWide(uint32_t* dst, const uint16_t* src, int32_t width, int32_t height)
 }
 
 template <int32_t Format>
-void FlushWide(uint16_t* dst, const uint32_t* staging, const uint16_t* snapshot, int32_t width, int32_t height)
+inline __attribute__((always_inline)) void FlushWide(uint16_t* dst, const uint32_t* staging, const uint16_t* snapshot,
+                                                     int32_t width, int32_t height)
 {
     for (int32_t y = 0; y < height; ++y) {
         const size_t row = size_t(y) * GL_ROW_PIXELS;
@@ -114,6 +115,35 @@ void FlushWide(uint16_t* dst, const uint32_t* staging, const uint16_t* snapshot,
     }
 }
 
+// The whole-screen conversions of a 32-bit lock, for the colour format in
+// force; built twice (AVX2 and the basic set) and chosen by the loader.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define GL_LFB_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define GL_LFB_CLONES
+#endif
+
+GL_LFB_CLONES void FillWideRows(uint32_t* dst, const uint16_t* src, int32_t width, int32_t height, int32_t colour_format)
+{
+    switch (colour_format) {
+    case GR_COLORFORMAT_ABGR: FillWide<GR_COLORFORMAT_ABGR>(dst, src, width, height); break;
+    case GR_COLORFORMAT_RGBA: FillWide<GR_COLORFORMAT_RGBA>(dst, src, width, height); break;
+    case GR_COLORFORMAT_BGRA: FillWide<GR_COLORFORMAT_BGRA>(dst, src, width, height); break;
+    default: FillWide<GR_COLORFORMAT_ARGB>(dst, src, width, height); break;
+    }
+}
+
+GL_LFB_CLONES void FlushWideRows(uint16_t* dst, const uint32_t* staging, const uint16_t* snapshot, int32_t width,
+                                 int32_t height, int32_t colour_format)
+{
+    switch (colour_format) {
+    case GR_COLORFORMAT_ABGR: FlushWide<GR_COLORFORMAT_ABGR>(dst, staging, snapshot, width, height); break;
+    case GR_COLORFORMAT_RGBA: FlushWide<GR_COLORFORMAT_RGBA>(dst, staging, snapshot, width, height); break;
+    case GR_COLORFORMAT_BGRA: FlushWide<GR_COLORFORMAT_BGRA>(dst, staging, snapshot, width, height); break;
+    default: FlushWide<GR_COLORFORMAT_ARGB>(dst, staging, snapshot, width, height); break;
+    }
+}
+
 void FillStaging(GLLfbStaging& st, int32_t write_mode, const uint16_t* src, int32_t width, int32_t height,
                  int32_t colour_format)
 {
@@ -123,13 +153,7 @@ void FillStaging(GLLfbStaging& st, int32_t write_mode, const uint16_t* src, int3
         std::memcpy(st.snapshot.data() + size_t(y) * GL_ROW_PIXELS, src + size_t(y) * GL_ROW_PIXELS, size_t(width) * 2);
     if (Is32Bit(write_mode)) {
         st.pixels32.resize(pixels);
-        uint32_t* dst = st.pixels32.data();
-        switch (colour_format) {
-        case GR_COLORFORMAT_ABGR: FillWide<GR_COLORFORMAT_ABGR>(dst, src, width, height); break;
-        case GR_COLORFORMAT_RGBA: FillWide<GR_COLORFORMAT_RGBA>(dst, src, width, height); break;
-        case GR_COLORFORMAT_BGRA: FillWide<GR_COLORFORMAT_BGRA>(dst, src, width, height); break;
-        default: FillWide<GR_COLORFORMAT_ARGB>(dst, src, width, height); break;
-        }
+        FillWideRows(st.pixels32.data(), src, width, height, colour_format);
         return;
     }
     st.pixels16.resize(pixels);
@@ -145,14 +169,7 @@ void FlushStaging(const GLLfbStaging& st, int32_t write_mode, uint16_t* dst, int
                   int32_t colour_format)
 {
     if (Is32Bit(write_mode)) {
-        const uint32_t* staging = st.pixels32.data();
-        const uint16_t* snapshot = st.snapshot.data();
-        switch (colour_format) {
-        case GR_COLORFORMAT_ABGR: FlushWide<GR_COLORFORMAT_ABGR>(dst, staging, snapshot, width, height); break;
-        case GR_COLORFORMAT_RGBA: FlushWide<GR_COLORFORMAT_RGBA>(dst, staging, snapshot, width, height); break;
-        case GR_COLORFORMAT_BGRA: FlushWide<GR_COLORFORMAT_BGRA>(dst, staging, snapshot, width, height); break;
-        default: FlushWide<GR_COLORFORMAT_ARGB>(dst, staging, snapshot, width, height); break;
-        }
+        FlushWideRows(dst, st.pixels32.data(), st.snapshot.data(), width, height, colour_format);
         return;
     }
     const bool alpha = write_mode == GR_LFBWRITEMODE_1555;
