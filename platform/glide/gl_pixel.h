@@ -30,13 +30,6 @@ namespace {
 // The stage functions below are the body of every span routine; they are
 // inlined (GL_INLINE) so that constant state words fold them away.
 
-GL_INLINE uint32_t GL_FloatBits(float f)
-{
-    uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-
 GL_INLINE int32_t GL_Clamp(int32_t v, int32_t lo, int32_t hi)
 {
     return v < lo ? lo : (v > hi ? hi : v);
@@ -47,19 +40,9 @@ GL_INLINE int32_t GL_Clamp64(int64_t v, int32_t lo, int32_t hi)
     return v < lo ? lo : (v > hi ? hi : int32_t(v));
 }
 
-// The 16-bit w-buffer value of a pixel with this oow (any float, NaN included).
-GL_INLINE uint32_t GL_WDepth(float oow)
-{
-    const uint32_t bits = GL_FloatBits(oow);
-    if (bits >= 0x3F800000u) return 0;        // oow >= 1, negative, infinite or NaN: nearest
-    if (bits < 0x37800000u) return 0xFFFFu;   // oow < 2^-16: farthest
-    const uint32_t leading_zeros = 126u - (bits >> 23);
-    const uint32_t mantissa = (bits >> 11) & 0xFFFu;
-    const uint32_t w = leading_zeros << 12 | (mantissa ^ 0xFFFu);
-    return w < 0xFFFFu ? w + 1 : 0xFFFFu;
-}
-
-// The same for a block of pixels.
+// The 16-bit w-buffer values of a block of pixels with these oow (any
+// floats, NaN included): oow >= 1, negative, infinite or NaN give 0 (nearest),
+// oow below 2^-16 gives 0xFFFF (farthest).
 GL_INLINE GLVI GL_WDepth(GLVF oow)
 {
     const GLVU bits = GL_FloatBits(oow);

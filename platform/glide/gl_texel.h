@@ -22,7 +22,6 @@
 #include "gl_pixel.h"
 
 #include <cstdint>
-#include <type_traits>
 
 // Internal linkage: the span routines are built twice, for two instruction
 // sets, in two files; each must use its own copy of these functions.
@@ -32,14 +31,6 @@ namespace {
 constexpr float GL_MIN_OOW = 1.0f / 1099511627776.0f;   // 2^-40
 
 // floor(v * 16) for a texture coordinate, limited to +-2^28 (NaN gives -2^28).
-GL_INLINE int32_t GL_TexCoord(float v)
-{
-    float f = v * 16.0f;
-    f = f > -268435456.0f ? f : -268435456.0f;
-    f = f < 268435456.0f ? f : 268435456.0f;
-    const int32_t i = int32_t(f);   // exact above 2^24, where every float is an integer
-    return i - (f < float(i) ? 1 : 0);
-}
 GL_INLINE GLVI GL_TexCoord(GLVF v)
 {
 #ifdef __AVX2__
@@ -59,23 +50,18 @@ GL_INLINE GLVI GL_TexCoord(GLVF v)
 // 8.8 log2(1 / oow) for a positive normal or infinite oow, from its exponent
 // and the top 8 bits m of its mantissa: log2(1 + m/256) is taken as
 // m + 92 m (256 - m) / 65536 (in 1/256, within 2.5/256 of the true value).
-template <class U>
-GL_INLINE auto GL_Log2W(U oow_bits)
+GL_INLINE GLVI GL_Log2W(GLVU oow_bits)
 {
-    const auto exponent = (oow_bits >> 23) - 127;
-    const auto m = (oow_bits >> 15) & 0xFFu;
-    if constexpr (std::is_same_v<U, uint32_t>)
-        return -(int32_t(exponent) * 256 + int32_t(m) + ((92 * int32_t(m) * (256 - int32_t(m))) >> 16));
-    else {
-        // 92 (256 - m) is at most 23552 and m at most 255: one multiply-add of
-        // 16-bit lanes gives m * 92 (256 - m) exactly.
+    const GLVU exponent = (oow_bits >> 23) - 127;
+    const GLVU m = (oow_bits >> 15) & 0xFFu;
+    // 92 (256 - m) is at most 23552 and m at most 255: one multiply-add of
+    // 16-bit lanes gives m * 92 (256 - m) exactly.
 #ifdef __AVX2__
-        const GLVI product = (GLVI)_mm256_madd_epi16((__m256i)m, (__m256i)(92 * (256 - m)));
+    const GLVI product = (GLVI)_mm256_madd_epi16((__m256i)m, (__m256i)(92 * (256 - m)));
 #else
-        const GLVI product = 92 * (GLVI)((GLVW)m * (GLVW)(256 - m));
+    const GLVI product = 92 * (GLVI)((GLVW)m * (GLVW)(256 - m));
 #endif
-        return -((GLVI)exponent * 256 + (GLVI)m + (product >> 16));
-    }
+    return -((GLVI)exponent * 256 + (GLVI)m + (product >> 16));
 }
 
 template <class T>
