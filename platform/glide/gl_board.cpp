@@ -94,6 +94,7 @@ bool GL_PrepareDraw()
     GLBoard& b = gl_board;
     if (!b.open) return false;
     if (!b.dirty) return true;
+    if (b.write_lock.staged) b.staging.drawn = true;
     const GLRenderState& rs = b.rs;
     const GLTables& t = GL_Tables();
     GLDrawContext& dc = b.dc;
@@ -311,7 +312,13 @@ void grBufferClear(GrColor_t color, GrAlpha_t alpha, FxU16 depth)
     for (int32_t y = dc.clip_y0; y < dc.clip_y1; ++y) {
         uint16_t* row = dc.colour + size_t(y) * GL_ROW_PIXELS;
         const uint16_t* p = pattern[y & 3];
-        for (int32_t x = dc.clip_x0; x < dc.clip_x1; ++x) row[x] = p[x & 3];
+        // Four pixels of the row's pattern as one word, aligned to x % 4 = 0.
+        uint64_t word;
+        std::memcpy(&word, p, sizeof(word));
+        int32_t x = dc.clip_x0;
+        for (; x < dc.clip_x1 && (x & 3) != 0; ++x) row[x] = p[x & 3];
+        for (; x + 4 <= dc.clip_x1; x += 4) std::memcpy(row + x, &word, sizeof(word));
+        for (; x < dc.clip_x1; ++x) row[x] = p[x & 3];
         if (clear_depth) std::fill(dc.aux + size_t(y) * GL_ROW_PIXELS + dc.clip_x0, dc.aux + size_t(y) * GL_ROW_PIXELS + dc.clip_x1, depth);
     }
 }

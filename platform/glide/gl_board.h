@@ -98,6 +98,7 @@ struct GLLfbStaging {
     std::vector<uint32_t> pixels32;    // GL_ROW_PIXELS per row (888, 8888)
     std::vector<uint16_t> pixels16;    // (555, 1555)
     std::vector<uint16_t> snapshot;    // buffer contents when the surface was filled
+    bool drawn = false;                // something drew into the frame buffer since the fill
 };
 
 struct GLBoard {

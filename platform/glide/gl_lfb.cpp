@@ -9,7 +9,9 @@
 // that mode (32-bit pixels in the grLfbWriteColorFormat layout); at unlock
 // every visible staging pixel that differs from what it was filled with is
 // converted back to 5-6-5 (truncating, no dither) into the buffer that was
-// locked; pixels drawn meanwhile under unchanged staging pixels stay. Staging
+// locked; pixels drawn meanwhile under unchanged staging pixels stay (when
+// nothing drew meanwhile, the whole surface is simply converted back, which
+// gives the same result). Staging
 // pixels beyond the screen's width are not written back. The aux buffer can
 // be locked for 16-bit reads and writes.
 //
@@ -100,10 +102,20 @@ inline __attribute__((always_inline)) void FillWide(uint32_t* dst, const uint16_
     }
 }
 
+// With nothing drawn into the buffer since the fill (snapshot null), the
+// buffer still holds the snapshot and every staging pixel is written back:
+// an unchanged one packs back to exactly the pixel it was filled from.
 template <int32_t Format>
 inline __attribute__((always_inline)) void FlushWide(uint16_t* dst, const uint32_t* staging, const uint16_t* snapshot,
                                                      int32_t width, int32_t height)
 {
+    if (snapshot == nullptr) {
+        for (int32_t y = 0; y < height; ++y) {
+            const size_t row = size_t(y) * GL_ROW_PIXELS;
+            for (int32_t x = 0; x < width; ++x) dst[row + size_t(x)] = Pack565(GL_ToArgb(staging[row + size_t(x)], Format));
+        }
+        return;
+    }
     for (int32_t y = 0; y < height; ++y) {
         const size_t row = size_t(y) * GL_ROW_PIXELS;
         for (int32_t x = 0; x < width; ++x) {
@@ -148,6 +160,7 @@ void FillStaging(GLLfbStaging& st, int32_t write_mode, const uint16_t* src, int3
                  int32_t colour_format)
 {
     const size_t pixels = size_t(GL_ROW_PIXELS) * size_t(height);
+    st.drawn = false;
     st.snapshot.resize(pixels);
     for (int32_t y = 0; y < height; ++y)
         std::memcpy(st.snapshot.data() + size_t(y) * GL_ROW_PIXELS, src + size_t(y) * GL_ROW_PIXELS, size_t(width) * 2);
@@ -169,7 +182,7 @@ void FlushStaging(const GLLfbStaging& st, int32_t write_mode, uint16_t* dst, int
                   int32_t colour_format)
 {
     if (Is32Bit(write_mode)) {
-        FlushWideRows(dst, st.pixels32.data(), st.snapshot.data(), width, height, colour_format);
+        FlushWideRows(dst, st.pixels32.data(), st.drawn ? st.snapshot.data() : nullptr, width, height, colour_format);
         return;
     }
     const bool alpha = write_mode == GR_LFBWRITEMODE_1555;
@@ -234,6 +247,7 @@ FxBool grLfbLock(GrLock_t type, GrBuffer_t buffer, GrLfbWriteMode_t writeMode, G
         } else {
             lock.staged = true;
             FillStaging(b.staging, mode, pixels, b.width, b.height, b.lfb_write_format);
+            b.dirty = true;   // the next drawing call's preparation notes that it draws under the lock
             info->lfbPtr = Is32Bit(mode) ? static_cast<void*>(b.staging.pixels32.data())
                                          : static_cast<void*>(b.staging.pixels16.data());
             info->strideInBytes = Is32Bit(mode) ? kStride32 : kStride16;
@@ -320,6 +334,7 @@ FxBool grLfbWriteRegion(GrBuffer_t dst_buffer, FxU32 dst_x, FxU32 dst_y, GrLfbSr
         GL_Error("grLfbWriteRegion", "region outside the screen");
     } else {
         uint16_t* dst = Pixels(physical);
+        if (b.write_lock.staged) b.staging.drawn = true;
         const uint8_t* src = static_cast<const uint8_t*>(src_data);
         const size_t bytes = (src_format == GR_LFB_SRC_FMT_888 || src_format == GR_LFB_SRC_FMT_8888) ? 4 : 2;
         for (FxU32 row = 0; row < src_height; ++row) {

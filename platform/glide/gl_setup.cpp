@@ -29,6 +29,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <immintrin.h>
 
 namespace {
 
@@ -123,18 +125,41 @@ private:
     int64_t den_ = 1, quotient_ = 0, remainder_ = 0, step_quotient_ = 0, step_remainder_ = 0;
 };
 
+// The planes at (x, y). Two attributes per SSE2 register: the arithmetic and
+// its rounding are those of one attribute at a time, and the limits are those
+// of ToFixed and ToFloat (max and min return their second operand for NaN,
+// which the ordered mask then turns into 0).
+__m128d PlanePair(const Planes& p, int k, __m128d ex, __m128d ey)
+{
+    const __m128d base = _mm_loadu_pd(p.base + k), dx = _mm_loadu_pd(p.dx + k), dy = _mm_loadu_pd(p.dy + k);
+    return _mm_add_pd(_mm_add_pd(base, _mm_mul_pd(dx, ex)), _mm_mul_pd(dy, ey));
+}
+
+__m128d Limited(__m128d v, double limit)
+{
+    const __m128d c = _mm_min_pd(_mm_max_pd(v, _mm_set1_pd(-limit)), _mm_set1_pd(limit));
+    return _mm_and_pd(c, _mm_cmpord_pd(v, v));
+}
+
+void FixedPair(__m128d v, int64_t& lo, int64_t& hi)
+{
+    const __m128d c = Limited(v, 1125899906842624.0);
+    lo = _mm_cvttsd_si64(c);
+    hi = _mm_cvttsd_si64(_mm_unpackhi_pd(c, c));
+}
+
 void Evaluate(const Planes& p, double x, double y, GLSpanStart& s)
 {
-    double v[kAttributes];
-    for (int k = 0; k < kAttributes; ++k) v[k] = p.base[k] + p.dx[k] * (x - p.x0) + p.dy[k] * (y - p.y0);
-    s.r = ToFixed(v[kR]);
-    s.g = ToFixed(v[kG]);
-    s.b = ToFixed(v[kB]);
-    s.a = ToFixed(v[kA]);
-    s.z = ToFixed(v[kZ]);
-    s.oow = ToFloat(v[kOow]);
-    s.sow = ToFloat(v[kSow]);
-    s.tow = ToFloat(v[kTow]);
+    static_assert(kR == 0 && kG == 1 && kB == 2 && kA == 3 && kZ == 4 && kOow == 5 && kSow == 6 && kTow == 7);
+    const __m128d ex = _mm_set1_pd(x - p.x0), ey = _mm_set1_pd(y - p.y0);
+    FixedPair(PlanePair(p, kR, ex, ey), s.r, s.g);
+    FixedPair(PlanePair(p, kB, ex, ey), s.b, s.a);
+    const __m128d z_oow = Limited(PlanePair(p, kZ, ex, ey), 1e30);
+    s.z = ToFixed(_mm_cvtsd_f64(PlanePair(p, kZ, ex, ey)));
+    const __m128 f = _mm_movelh_ps(_mm_cvtpd_ps(z_oow), _mm_cvtpd_ps(Limited(PlanePair(p, kSow, ex, ey), 1e30)));
+    s.oow = _mm_cvtss_f32(_mm_shuffle_ps(f, f, 1));
+    s.sow = _mm_cvtss_f32(_mm_shuffle_ps(f, f, 2));
+    s.tow = _mm_cvtss_f32(_mm_shuffle_ps(f, f, 3));
 }
 
 // 8.8 log2 of the larger texture-coordinate gradient length (s/w, t/w per pixel).

@@ -69,14 +69,37 @@ TEST_F(Lfb, WriteLockIn8888UsesAStagingSurfaceInTheWriteColourFormat)
 
 TEST_F(Lfb, DrawingDuringAStagedLockIsKept)
 {
+    // Drawn with the state unchanged since the last draw before the lock, and
+    // written as a region: both stay under the unchanged staging pixels.
+    guColorCombineFunction(GR_COLORCOMBINE_ITRGB);
+    Rect(200, 200, 204, 204, 0, 0, 0);
     GrLfbInfo_t info = Info();
     ASSERT_TRUE(grLfbLock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER, GR_LFBWRITEMODE_8888, GR_ORIGIN_UPPER_LEFT, FXFALSE, &info));
-    guColorCombineFunction(GR_COLORCOMBINE_ITRGB);
     Rect(0, 0, 8, 8, 255, 255, 255);
     static_cast<uint32_t*>(info.lfbPtr)[100 * 1024 + 100] = 0xFF0000FF;
     ASSERT_TRUE(grLfbUnlock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER));
     EXPECT_EQ(Pixel(3, 3), 0xFFFF);
     EXPECT_EQ(Pixel(100, 100), 0x001F);
+
+    ASSERT_TRUE(grLfbLock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER, GR_LFBWRITEMODE_8888, GR_ORIGIN_UPPER_LEFT, FXFALSE, &info));
+    const uint16_t green = 0x07E0;
+    ASSERT_TRUE(grLfbWriteRegion(GR_BUFFER_BACKBUFFER, 50, 60, GR_LFB_SRC_FMT_565, 1, 1, 2, const_cast<uint16_t*>(&green)));
+    ASSERT_TRUE(grLfbUnlock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER));
+    EXPECT_EQ(Pixel(50, 60), green);
+}
+
+TEST_F(Lfb, DrawingAfterAStagedLockIsNotUndone)
+{
+    GrLfbInfo_t info = Info();
+    ASSERT_TRUE(grLfbLock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER, GR_LFBWRITEMODE_8888, GR_ORIGIN_UPPER_LEFT, FXFALSE, &info));
+    static_cast<uint32_t*>(info.lfbPtr)[7 * 1024 + 7] = 0xFFFFFFFF;
+    ASSERT_TRUE(grLfbUnlock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER));
+    guColorCombineFunction(GR_COLORCOMBINE_ITRGB);
+    Rect(0, 0, 4, 4, 0, 0, 255);
+    ASSERT_TRUE(grLfbLock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER, GR_LFBWRITEMODE_8888, GR_ORIGIN_UPPER_LEFT, FXFALSE, &info));
+    ASSERT_TRUE(grLfbUnlock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER));
+    EXPECT_EQ(Pixel(7, 7), 0xFFFF);
+    EXPECT_EQ(Pixel(1, 1), 0x001F);
 }
 
 TEST_F(Lfb, OneLockOfEachTypeAtATime)

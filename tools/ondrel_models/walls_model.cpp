@@ -17,6 +17,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kSides = 32;
+constexpr int kWallSides = 16;
 constexpr double kRingStep = 5000;
 constexpr int kRepeatsAround = 4;
 constexpr double kHaloAt[4] = {12000, 19000, 26000, 33000};  // beyond the ondrel, seen from the camera
@@ -69,17 +70,17 @@ void Tunnel(bxo::ModelFile& file, const Frame& f, std::uint16_t material) {
     for (int j = 0; j <= rings; ++j) {
         const double along = kTunnelNear + j * kRingStep;
         const double depth = (along - kTunnelNear) / (kTunnelFar - kTunnelNear);
-        for (int k = 0; k <= kSides; ++k) {
-            const double a = 2 * kPi * k / kSides;
+        for (int k = 0; k <= kWallSides; ++k) {
+            const double a = 2 * kPi * k / kWallSides;
             AddVertex(s, f.at(along, a, kTunnelRadius), f.radial(a) * -1.0);
-            uv.push_back({static_cast<float>(kRepeatsAround * k) / kSides, static_cast<float>((along - kTunnelNear) / repeat)});
+            uv.push_back({static_cast<float>(kRepeatsAround * k) / kWallSides, static_cast<float>((along - kTunnelNear) / repeat)});
             shade.push_back(static_cast<float>(0.3 + 0.7 * std::pow(depth, 1.5)));
         }
     }
     for (int j = 0; j < rings; ++j) {
-        for (int k = 0; k < kSides; ++k) {
-            const std::int32_t p = j * (kSides + 1) + k, q = p + kSides + 1;
-            const V3 inward = f.radial(2 * kPi * (k + 0.5) / kSides) * -1.0;
+        for (int k = 0; k < kWallSides; ++k) {
+            const std::int32_t p = j * (kWallSides + 1) + k, q = p + kWallSides + 1;
+            const V3 inward = f.radial(2 * kPi * (k + 0.5) / kWallSides) * -1.0;
             for (auto [a, b, c] : {std::array<std::int32_t, 3>{p, q, p + 1}, {p + 1, q, q + 1}}) {
                 bxo::Polygon& poly = AddFacing(s, a, b, c, material, inward, 1.0f);
                 SetUV(poly, uv);
