@@ -94,7 +94,7 @@ bool GL_PrepareDraw()
     GLBoard& b = gl_board;
     if (!b.open) return false;
     if (!b.dirty) return true;
-    if (b.write_lock.staged) b.staging.drawn = true;
+    GL_NoteFrameBufferWrite();
     const GLRenderState& rs = b.rs;
     const GLTables& t = GL_Tables();
     GLDrawContext& dc = b.dc;

@@ -97,7 +97,7 @@ struct GLLfbLock {
 struct GLLfbStaging {
     std::vector<uint32_t> pixels32;    // GL_ROW_PIXELS per row (888, 8888)
     std::vector<uint16_t> pixels16;    // (555, 1555)
-    std::vector<uint16_t> snapshot;    // buffer contents when the surface was filled
+    std::vector<uint16_t> snapshot;    // buffer contents when the surface was filled (valid when drawn)
     bool drawn = false;                // something drew into the frame buffer since the fill
 };
 
@@ -145,6 +145,11 @@ inline void GL_MarkDirty() { gl_board.dirty = true; }
 // Rebuilds the drawing context and picks the span routine if the state
 // changed. Returns false when nothing can be drawn (no screen open).
 bool GL_PrepareDraw();
+
+// To be called before anything draws into a frame buffer: under a staged
+// write lock, the first such call keeps a copy of the locked buffer as it was
+// filled, so that the unlock can tell the caller's writes from the drawing.
+void GL_NoteFrameBufferWrite();
 
 // The row patterns, built once from the Bayer matrix.
 const GLPatterns& GL_Patterns();

@@ -9,9 +9,10 @@
 // that mode (32-bit pixels in the grLfbWriteColorFormat layout); at unlock
 // every visible staging pixel that differs from what it was filled with is
 // converted back to 5-6-5 (truncating, no dither) into the buffer that was
-// locked; pixels drawn meanwhile under unchanged staging pixels stay (when
-// nothing drew meanwhile, the whole surface is simply converted back, which
-// gives the same result). Staging
+// locked; pixels drawn meanwhile under unchanged staging pixels stay. What
+// the buffer held at the fill is copied only when something first draws
+// under the lock; until then the buffer itself holds it (and a 32-bit
+// surface is simply converted back whole, which gives the same result). Staging
 // pixels beyond the screen's width are not written back. The aux buffer can
 // be locked for 16-bit reads and writes.
 //
@@ -160,10 +161,7 @@ void FillStaging(GLLfbStaging& st, int32_t write_mode, const uint16_t* src, int3
                  int32_t colour_format)
 {
     const size_t pixels = size_t(GL_ROW_PIXELS) * size_t(height);
-    st.drawn = false;
-    st.snapshot.resize(pixels);
-    for (int32_t y = 0; y < height; ++y)
-        std::memcpy(st.snapshot.data() + size_t(y) * GL_ROW_PIXELS, src + size_t(y) * GL_ROW_PIXELS, size_t(width) * 2);
+    st.drawn = false;   // the snapshot is taken when something first draws under the lock
     if (Is32Bit(write_mode)) {
         st.pixels32.resize(pixels);
         FillWideRows(st.pixels32.data(), src, width, height, colour_format);
@@ -186,11 +184,12 @@ void FlushStaging(const GLLfbStaging& st, int32_t write_mode, uint16_t* dst, int
         return;
     }
     const bool alpha = write_mode == GR_LFBWRITEMODE_1555;
+    const uint16_t* const reference = st.drawn ? st.snapshot.data() : dst;
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x) {
             const size_t i = size_t(y) * GL_ROW_PIXELS + size_t(x);
             const uint16_t v = st.pixels16[i];
-            if (v != To555(st.snapshot[i], alpha)) dst[i] = From555(v);
+            if (v != To555(reference[i], alpha)) dst[i] = From555(v);
         }
 }
 
@@ -202,6 +201,18 @@ bool InsideScreen(FxU32 x, FxU32 y, FxU32 w, FxU32 h)
 }
 
 } // namespace
+
+void GL_NoteFrameBufferWrite()
+{
+    GLBoard& b = gl_board;
+    if (!b.write_lock.staged || b.staging.drawn) return;
+    GLLfbStaging& st = b.staging;
+    const uint16_t* src = Pixels(b.write_lock.buffer);
+    st.snapshot.resize(size_t(GL_ROW_PIXELS) * size_t(b.height));
+    for (int32_t y = 0; y < b.height; ++y)
+        std::memcpy(st.snapshot.data() + size_t(y) * GL_ROW_PIXELS, src + size_t(y) * GL_ROW_PIXELS, size_t(b.width) * 2);
+    st.drawn = true;
+}
 
 extern "C" {
 
@@ -333,8 +344,8 @@ FxBool grLfbWriteRegion(GrBuffer_t dst_buffer, FxU32 dst_x, FxU32 dst_y, GrLfbSr
     } else if (!InsideScreen(dst_x, dst_y, src_width, src_height)) {
         GL_Error("grLfbWriteRegion", "region outside the screen");
     } else {
+        GL_NoteFrameBufferWrite();
         uint16_t* dst = Pixels(physical);
-        if (b.write_lock.staged) b.staging.drawn = true;
         const uint8_t* src = static_cast<const uint8_t*>(src_data);
         const size_t bytes = (src_format == GR_LFB_SRC_FMT_888 || src_format == GR_LFB_SRC_FMT_8888) ? 4 : 2;
         for (FxU32 row = 0; row < src_height; ++row) {

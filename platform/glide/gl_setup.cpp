@@ -135,31 +135,52 @@ __m128d PlanePair(const Planes& p, int k, __m128d ex, __m128d ey)
     return _mm_add_pd(_mm_add_pd(base, _mm_mul_pd(dx, ex)), _mm_mul_pd(dy, ey));
 }
 
+// Without Limit the values are known to lie inside the limits (see InsideLimits).
+template <bool Limit>
 __m128d Limited(__m128d v, double limit)
 {
+    if (!Limit) return v;
     const __m128d c = _mm_min_pd(_mm_max_pd(v, _mm_set1_pd(-limit)), _mm_set1_pd(limit));
     return _mm_and_pd(c, _mm_cmpord_pd(v, v));
 }
 
+constexpr double kFixedLimit = 1125899906842624.0;   // ToFixed's limit
+constexpr double kFloatLimit = 1e30;                 // ToFloat's limit
+
+template <bool Limit>
 void FixedPair(__m128d v, int64_t& lo, int64_t& hi)
 {
-    const __m128d c = Limited(v, 1125899906842624.0);
+    const __m128d c = Limited<Limit>(v, kFixedLimit);
     lo = _mm_cvttsd_si64(c);
     hi = _mm_cvttsd_si64(_mm_unpackhi_pd(c, c));
 }
 
+template <bool Limit = true>
 void Evaluate(const Planes& p, double x, double y, GLSpanStart& s)
 {
     static_assert(kR == 0 && kG == 1 && kB == 2 && kA == 3 && kZ == 4 && kOow == 5 && kSow == 6 && kTow == 7);
     const __m128d ex = _mm_set1_pd(x - p.x0), ey = _mm_set1_pd(y - p.y0);
-    FixedPair(PlanePair(p, kR, ex, ey), s.r, s.g);
-    FixedPair(PlanePair(p, kB, ex, ey), s.b, s.a);
-    const __m128d z_oow = Limited(PlanePair(p, kZ, ex, ey), 1e30);
-    s.z = ToFixed(_mm_cvtsd_f64(PlanePair(p, kZ, ex, ey)));
-    const __m128 f = _mm_movelh_ps(_mm_cvtpd_ps(z_oow), _mm_cvtpd_ps(Limited(PlanePair(p, kSow, ex, ey), 1e30)));
+    FixedPair<Limit>(PlanePair(p, kR, ex, ey), s.r, s.g);
+    FixedPair<Limit>(PlanePair(p, kB, ex, ey), s.b, s.a);
+    const __m128d z_oow = PlanePair(p, kZ, ex, ey);
+    s.z = Limit ? ToFixed(_mm_cvtsd_f64(z_oow)) : _mm_cvttsd_si64(z_oow);
+    const __m128 f = _mm_movelh_ps(_mm_cvtpd_ps(Limited<Limit>(z_oow, kFloatLimit)),
+                                   _mm_cvtpd_ps(Limited<Limit>(PlanePair(p, kSow, ex, ey), kFloatLimit)));
     s.oow = _mm_cvtss_f32(_mm_shuffle_ps(f, f, 1));
     s.sow = _mm_cvtss_f32(_mm_shuffle_ps(f, f, 2));
     s.tow = _mm_cvtss_f32(_mm_shuffle_ps(f, f, 3));
+}
+
+// Whether the three vertices' values lie well inside the limits of ToFixed
+// and ToFloat. Then so does every value Evaluate computes for a pixel centre
+// inside the triangle: it lies between the vertices' values, up to rounding
+// errors far below the margin of a factor of two (fixed) or ten (floats).
+bool InsideLimits(const double attr[3][kAttributes])
+{
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < kAttributes; ++k)
+            if (!(std::fabs(attr[i][k]) <= (k <= kZ ? kFixedLimit / 2 : kFloatLimit / 10))) return false;
+    return true;
 }
 
 // 8.8 log2 of the larger texture-coordinate gradient length (s/w, t/w per pixel).
@@ -215,6 +236,7 @@ void DrawTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c)
     }
     GLGradients grad;
     SpanGradients(p, GLTexMode{dc.words.w2}.lod(), grad);
+    const bool inside_limits = InsideLimits(attr);
 
     int order[3] = {0, 1, 2};
     std::sort(order, order + 3, [&](int i, int j) { return Y[i] != Y[j] ? Y[i] < Y[j] : X[i] < X[j]; });
@@ -247,7 +269,10 @@ void DrawTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c)
                     __builtin_prefetch(dc.aux + ahead + xr - 1, 1);
                 }
             }
-            Evaluate(p, double(xl) + 0.5, double(row) + 0.5, start);
+            if (inside_limits)
+                Evaluate<false>(p, double(xl) + 0.5, double(row) + 0.5, start);
+            else
+                Evaluate(p, double(xl) + 0.5, double(row) + 0.5, start);
             board.span(dc, grad, start, int(row), int(xl), int(xr));
         }
     };
@@ -333,18 +358,44 @@ void DrawLine(const GrVertex* a, const GrVertex* b)
     GLGradients grad;
     grad.lodbase = LodBase((vb[kSow] - va[kSow]) / length, (vb[kTow] - va[kTow]) / length, 0.0, 0.0);
 
+    // With every attribute the same at both ends (2D lines of one colour),
+    // the pixels of an x-major line that follow each other on one row are
+    // drawn as one span: the same pixels with the same values, and no block
+    // of pixels read back right after the previous pixel's block was written.
+    bool constant = true;
+    for (int k = 0; k < kAttributes; ++k) constant = constant && va[k] == vb[k];
+    const bool runs = xmajor && constant;
+    int64_t run_y = 0, run_x0 = 0, run_x1 = 0;   // the pending run: [run_x0, run_x1) of row run_y
+
     Planes p;   // a one-pixel span needs only its start values
     GLSpanStart start;
+    const auto flush = [&] {
+        if (run_x0 < run_x1) board.span(dc, grad, start, int(run_y), int(run_x0), int(run_x1));
+        run_x0 = run_x1 = 0;
+    };
     for (int64_t m = first; m != last; m += step) {
         const double t = double(m * 16 + 8 - major_a) / double(major_b - major_a);
         const double minor = double(minor_a) + t * double(minor_b - minor_a);
         const int64_t n = int64_t(std::floor(minor / 16.0));
         const int64_t x = xmajor ? m : n, y = xmajor ? n : m;
         if (x < dc.clip_x0 || x >= dc.clip_x1 || y < dc.clip_y0 || y >= dc.clip_y1) continue;
+        if (runs) {
+            if (run_x0 < run_x1 && y == run_y && (x == run_x1 || x + 1 == run_x0)) {
+                run_x0 = std::min(run_x0, x);
+                run_x1 = std::max(run_x1, x + 1);
+                continue;
+            }
+            flush();
+        }
         for (int k = 0; k < kAttributes; ++k) p.base[k] = va[k] + t * (vb[k] - va[k]);
         Evaluate(p, 0.0, 0.0, start);
+        if (runs) {
+            run_y = y, run_x0 = x, run_x1 = x + 1;
+            continue;
+        }
         board.span(dc, grad, start, int(y), int(x), int(x) + 1);
     }
+    if (runs) flush();
 }
 
 } // namespace

@@ -70,22 +70,29 @@ TEST_F(Lfb, WriteLockIn8888UsesAStagingSurfaceInTheWriteColourFormat)
 TEST_F(Lfb, DrawingDuringAStagedLockIsKept)
 {
     // Drawn with the state unchanged since the last draw before the lock, and
-    // written as a region: both stay under the unchanged staging pixels.
-    guColorCombineFunction(GR_COLORCOMBINE_ITRGB);
-    Rect(200, 200, 204, 204, 0, 0, 0);
-    GrLfbInfo_t info = Info();
-    ASSERT_TRUE(grLfbLock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER, GR_LFBWRITEMODE_8888, GR_ORIGIN_UPPER_LEFT, FXFALSE, &info));
-    Rect(0, 0, 8, 8, 255, 255, 255);
-    static_cast<uint32_t*>(info.lfbPtr)[100 * 1024 + 100] = 0xFF0000FF;
-    ASSERT_TRUE(grLfbUnlock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER));
-    EXPECT_EQ(Pixel(3, 3), 0xFFFF);
-    EXPECT_EQ(Pixel(100, 100), 0x001F);
+    // written as a region: both stay under the unchanged staging pixels, in
+    // the 32-bit and the 16-bit staged modes.
+    for (GrLfbWriteMode_t mode : {GR_LFBWRITEMODE_8888, GR_LFBWRITEMODE_1555}) {
+        grBufferClear(0, 0, 0xFFFF);
+        guColorCombineFunction(GR_COLORCOMBINE_ITRGB);
+        Rect(200, 200, 204, 204, 0, 0, 0);
+        GrLfbInfo_t info = Info();
+        ASSERT_TRUE(grLfbLock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER, mode, GR_ORIGIN_UPPER_LEFT, FXFALSE, &info));
+        Rect(0, 0, 8, 8, 255, 255, 255);
+        if (mode == GR_LFBWRITEMODE_8888)
+            static_cast<uint32_t*>(info.lfbPtr)[100 * 1024 + 100] = 0xFF0000FF;
+        else
+            static_cast<uint16_t*>(info.lfbPtr)[100 * 1024 + 100] = 0x801F;
+        ASSERT_TRUE(grLfbUnlock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER));
+        EXPECT_EQ(Pixel(3, 3), 0xFFFF) << "mode " << mode;
+        EXPECT_EQ(Pixel(100, 100), 0x001F) << "mode " << mode;
 
-    ASSERT_TRUE(grLfbLock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER, GR_LFBWRITEMODE_8888, GR_ORIGIN_UPPER_LEFT, FXFALSE, &info));
-    const uint16_t green = 0x07E0;
-    ASSERT_TRUE(grLfbWriteRegion(GR_BUFFER_BACKBUFFER, 50, 60, GR_LFB_SRC_FMT_565, 1, 1, 2, const_cast<uint16_t*>(&green)));
-    ASSERT_TRUE(grLfbUnlock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER));
-    EXPECT_EQ(Pixel(50, 60), green);
+        ASSERT_TRUE(grLfbLock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER, mode, GR_ORIGIN_UPPER_LEFT, FXFALSE, &info));
+        const uint16_t green = 0x07E0;
+        ASSERT_TRUE(grLfbWriteRegion(GR_BUFFER_BACKBUFFER, 50, 60, GR_LFB_SRC_FMT_565, 1, 1, 2, const_cast<uint16_t*>(&green)));
+        ASSERT_TRUE(grLfbUnlock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER));
+        EXPECT_EQ(Pixel(50, 60), green) << "mode " << mode;
+    }
 }
 
 TEST_F(Lfb, DrawingAfterAStagedLockIsNotUndone)
