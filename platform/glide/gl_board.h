@@ -81,9 +81,15 @@ struct GLSpanStart {
     float oow = 0, sow = 0, tow = 0;
 };
 
-// Draws pixels x0 <= x < x1 of row y (already inside the clip window).
-using GLSpanFn = void (*)(const GLDrawContext& dc, const GLGradients& g, const GLSpanStart& s, int y, int x0,
-                          int x1);
+// Pixels x0 <= x < x1 of row y (inside the clip window) and the values at
+// the centre of the first one.
+struct GLSpan {
+    GLSpanStart start;
+    int32_t y = 0, x0 = 0, x1 = 0;
+};
+
+// Draws spans of one primitive, in order.
+using GLSpanFn = void (*)(const GLDrawContext& dc, const GLGradients& g, const GLSpan* spans, int count);
 
 struct GLLfbLock {
     bool held = false;

@@ -94,6 +94,36 @@ struct Planes {
     double dy[kAttributes] = {};
 };
 
+// Spans of one primitive, handed to the span routine a batch at a time.
+class SpanBatch {
+public:
+    SpanBatch(const GLDrawContext& dc, const GLGradients& grad) : dc_(dc), grad_(grad) {}
+    ~SpanBatch() { Flush(); }
+    SpanBatch(const SpanBatch&) = delete;
+    SpanBatch& operator=(const SpanBatch&) = delete;
+
+    // The next span to fill in; Add hands it on.
+    GLSpan& Next() { return spans_[count_]; }
+    void Add(int64_t y, int64_t x0, int64_t x1)
+    {
+        GLSpan& s = spans_[count_];
+        s.y = int32_t(y), s.x0 = int32_t(x0), s.x1 = int32_t(x1);
+        if (++count_ == kCapacity) Flush();
+    }
+    void Flush()
+    {
+        if (count_ > 0) gl_board.span(dc_, grad_, spans_, count_);
+        count_ = 0;
+    }
+
+private:
+    static constexpr int kCapacity = 64;
+    const GLDrawContext& dc_;
+    const GLGradients& grad_;
+    GLSpan spans_[kCapacity];
+    int count_ = 0;
+};
+
 // The first pixel column whose centre lies at or right of an edge, row after
 // row: ceil(num / den) with num = (x_i - 8) dy + (yc - y_i) dx, den = 16 dy,
 // kept as a floor quotient and remainder and stepped by 16 dx per row
@@ -250,7 +280,7 @@ void DrawTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c)
     if (row_begin >= row_end) return;
     const int64_t row_mid = std::clamp<int64_t>(CeilDiv(int64_t(Y[mid]) - 8, 16), row_begin, row_end);
     EdgeWalker long_edge(X, Y, top, bot, row_begin);
-    GLSpanStart start;
+    SpanBatch batch(dc, grad);
     const auto walk = [&](EdgeWalker& short_edge, int64_t from, int64_t to) {
         for (int64_t row = from; row < to; ++row, long_edge.Step(), short_edge.Step()) {
             int64_t xl = side > 0 ? long_edge.Bound() : short_edge.Bound();
@@ -258,22 +288,11 @@ void DrawTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c)
             xl = std::max<int64_t>(xl, dc.clip_x0);
             xr = std::min<int64_t>(xr, dc.clip_x1);
             if (xl >= xr) continue;
-            // The rows two ahead, where the next spans will most likely lie:
-            // their frame-buffer lines are fetched while this one is drawn.
-            if (row + 2 < dc.clip_y1) {
-                const size_t ahead = size_t(row + 2) * GL_ROW_PIXELS;
-                __builtin_prefetch(dc.colour + ahead + xl, 1);
-                __builtin_prefetch(dc.colour + ahead + xr - 1, 1);
-                if (dc.aux) {
-                    __builtin_prefetch(dc.aux + ahead + xl, 1);
-                    __builtin_prefetch(dc.aux + ahead + xr - 1, 1);
-                }
-            }
             if (inside_limits)
-                Evaluate<false>(p, double(xl) + 0.5, double(row) + 0.5, start);
+                Evaluate<false>(p, double(xl) + 0.5, double(row) + 0.5, batch.Next().start);
             else
-                Evaluate(p, double(xl) + 0.5, double(row) + 0.5, start);
-            board.span(dc, grad, start, int(row), int(xl), int(xr));
+                Evaluate(p, double(xl) + 0.5, double(row) + 0.5, batch.Next().start);
+            batch.Add(row, xl, xr);
         }
     };
     if (row_begin < row_mid) {
@@ -368,9 +387,9 @@ void DrawLine(const GrVertex* a, const GrVertex* b)
     int64_t run_y = 0, run_x0 = 0, run_x1 = 0;   // the pending run: [run_x0, run_x1) of row run_y
 
     Planes p;   // a one-pixel span needs only its start values
-    GLSpanStart start;
+    SpanBatch batch(dc, grad);
     const auto flush = [&] {
-        if (run_x0 < run_x1) board.span(dc, grad, start, int(run_y), int(run_x0), int(run_x1));
+        if (run_x0 < run_x1) batch.Add(run_y, run_x0, run_x1);
         run_x0 = run_x1 = 0;
     };
     for (int64_t m = first; m != last; m += step) {
@@ -388,12 +407,12 @@ void DrawLine(const GrVertex* a, const GrVertex* b)
             flush();
         }
         for (int k = 0; k < kAttributes; ++k) p.base[k] = va[k] + t * (vb[k] - va[k]);
-        Evaluate(p, 0.0, 0.0, start);
+        Evaluate(p, 0.0, 0.0, batch.Next().start);
         if (runs) {
             run_y = y, run_x0 = x, run_x1 = x + 1;
             continue;
         }
-        board.span(dc, grad, start, int(y), int(x), int(x) + 1);
+        batch.Add(y, x, x + 1);
     }
     if (runs) flush();
 }
@@ -434,10 +453,11 @@ void grDrawPoint(const GrVertex* pt)
     if (x < dc.clip_x0 || x >= dc.clip_x1 || y < dc.clip_y0 || y >= dc.clip_y1) return;
     Planes p;
     ReadAttributes(pt, p.base);
-    GLSpanStart start;
-    Evaluate(p, 0.0, 0.0, start);
+    GLSpan span;
+    Evaluate(p, 0.0, 0.0, span.start);
+    span.y = int32_t(y), span.x0 = int32_t(x), span.x1 = int32_t(x) + 1;
     GLGradients grad;
-    board.span(dc, grad, start, int(y), int(x), int(x) + 1);
+    board.span(dc, grad, &span, 1);
 }
 
 } // extern "C"

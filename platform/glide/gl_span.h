@@ -2,9 +2,9 @@
 // pixels on one row. Included by gl_spanselect.cpp and gl_spanwide.cpp, which
 // instantiate it for the basic instruction set and for AVX2.
 //
-// GL_SpanRoutine<W0, W1, W2> draws pixels x0 <= x < x1 of row y. Each template
+// GL_SpanRoutine<W0, W1, W2> draws spans, each pixels x0 <= x < x1 of a row. Each template
 // word is a normalised state word (gl_state.h) or GL_LIVE, in which case the
-// word is read from the drawing context once per span. With constant words the
+// word is read from the drawing context. With constant words the
 // compiler removes every stage and branch the state does not use; with all
 // three live the same body is the generic routine.
 //
@@ -230,11 +230,25 @@ GL_INLINE void GL_SpanBody(const GLDrawContext& dc, const GLGradients& gr, const
 }
 
 // The span routine of one set of words, for the instruction set this file is
-// compiled for.
+// compiled for: the spans of one primitive, one after another. The
+// frame-buffer lines of the span two ahead are fetched while one is drawn.
 template <uint32_t W0, uint32_t W1, uint32_t W2>
-void GL_SpanRoutine(const GLDrawContext& dc, const GLGradients& gr, const GLSpanStart& st, int y, int x0, int x1)
+void GL_SpanRoutine(const GLDrawContext& dc, const GLGradients& gr, const GLSpan* spans, int count)
 {
-    GL_SpanBody<W0, W1, W2>(dc, gr, st, y, x0, x1);
+    for (int i = 0; i < count; ++i) {
+        if (i + 2 < count) {
+            const GLSpan& ahead = spans[i + 2];
+            const size_t row = size_t(ahead.y) * GL_ROW_PIXELS;
+            __builtin_prefetch(dc.colour + row + ahead.x0, 1);
+            __builtin_prefetch(dc.colour + row + ahead.x1 - 1, 1);
+            if (dc.aux) {
+                __builtin_prefetch(dc.aux + row + ahead.x0, 1);
+                __builtin_prefetch(dc.aux + row + ahead.x1 - 1, 1);
+            }
+        }
+        const GLSpan& s = spans[i];
+        GL_SpanBody<W0, W1, W2>(dc, gr, s.start, s.y, s.x0, s.x1);
+    }
 }
 
 } // namespace
