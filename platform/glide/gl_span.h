@@ -56,15 +56,31 @@ GL_INLINE int32_t GL_BlockStep(int64_t step)
 }
 
 template <uint32_t W0, uint32_t W1, uint32_t W2>
-GL_INLINE void GL_SpanBody(const GLDrawContext& dc, const GLGradients& gr, const GLSpanStart& st, int y, int x0, int x1)
+GL_INLINE void GL_SpanBody(const GLDrawContext& dc, const GLGradients& gradients, const GLSpanStart& start, int y,
+                           int x0, int x1)
 {
+    // Local copies of the span's values and of the context's scalars: the
+    // frame-buffer stores of every block could otherwise alias them, and
+    // each block would read them again and redo what is computed from them.
+    const GLGradients gr = gradients;
+    const GLSpanStart st = start;
+    const int32_t lod_large = dc.lod_large, lod_small = dc.lod_small, lod_bias = dc.lod_bias;
+    const int32_t depth_bias = dc.depth_bias, alpha_ref = dc.alpha_ref;
+    const uint32_t chroma_rgb = dc.chroma_rgb;
+    const GLVI const_r = GL_Splat(dc.const_r), const_g = GL_Splat(dc.const_g), const_b = GL_Splat(dc.const_b);
+    const GLVI const_a = GL_Splat(dc.const_a);
+    const GLVI step_r = GL_BlockStep(gr.drdx) * GL_LANE, step_g = GL_BlockStep(gr.dgdx) * GL_LANE;
+    const GLVI step_b = GL_BlockStep(gr.dbdx) * GL_LANE, step_a = GL_BlockStep(gr.dadx) * GL_LANE;
+    static const uint32_t no_texels[2] = {0, 0};
+    const uint32_t* const texels = dc.texels ? dc.texels : no_texels;
+
     const GLColorPath cp{W0 == GL_LIVE ? dc.words.w0 : W0};
     const GLPixelOps po{W1 == GL_LIVE ? dc.words.w1 : W1};
     const GLTexMode tm{W2 == GL_LIVE ? dc.words.w2 : W2};
 
     uint16_t* const crow = dc.colour + size_t(y) * GL_ROW_PIXELS;
     uint16_t* const zrow = dc.aux ? dc.aux + size_t(y) * GL_ROW_PIXELS : nullptr;
-    const int32_t lod_min8 = dc.lod_large << 8;
+    const int32_t lod_min8 = lod_large << 8;
     const uint32_t dither = po.dither();
 
     // Per-pixel patterns of this row by position in a block (blocks start at
@@ -94,19 +110,19 @@ GL_INLINE void GL_SpanBody(const GLDrawContext& dc, const GLGradients& gr, const
             } else {
                 depth = GL_WDepth(oow);
             }
-            if (mode != GR_DEPTHBUFFER_DISABLE && !to_bias) depth = GL_Clamp(depth + dc.depth_bias, 0, 0xFFFF);
+            if (mode != GR_DEPTHBUFFER_DISABLE && !to_bias) depth = GL_Clamp(depth + depth_bias, 0, 0xFFFF);
             if (mode != GR_DEPTHBUFFER_DISABLE) {
                 stored_depth = GL_Load16(zblock);
-                const GLVI incoming = to_bias ? GL_Splat(dc.depth_bias & 0xFFFF) : depth;
+                const GLVI incoming = to_bias ? GL_Splat(depth_bias & 0xFFFF) : depth;
                 live &= GL_Compare(po.depth_function(), incoming, stored_depth);
             }
         }
 
         // Iterated colour and alpha.
-        const GLVI ir = GL_Clamp((GL_BlockStart(st.r, gr.drdx, k0) + GL_BlockStep(gr.drdx) * GL_LANE) >> 12, 0, 255);
-        const GLVI ig = GL_Clamp((GL_BlockStart(st.g, gr.dgdx, k0) + GL_BlockStep(gr.dgdx) * GL_LANE) >> 12, 0, 255);
-        const GLVI ib = GL_Clamp((GL_BlockStart(st.b, gr.dbdx, k0) + GL_BlockStep(gr.dbdx) * GL_LANE) >> 12, 0, 255);
-        const GLVI ia = GL_Clamp((GL_BlockStart(st.a, gr.dadx, k0) + GL_BlockStep(gr.dadx) * GL_LANE) >> 12, 0, 255);
+        const GLVI ir = GL_Clamp((GL_BlockStart(st.r, gr.drdx, k0) + step_r) >> 12, 0, 255);
+        const GLVI ig = GL_Clamp((GL_BlockStart(st.g, gr.dgdx, k0) + step_g) >> 12, 0, 255);
+        const GLVI ib = GL_Clamp((GL_BlockStart(st.b, gr.dbdx, k0) + step_b) >> 12, 0, 255);
+        const GLVI ia = GL_Clamp((GL_BlockStart(st.a, gr.dadx, k0) + step_a) >> 12, 0, 255);
 
         // Texture.
         GLVU texel{};
@@ -115,19 +131,17 @@ GL_INLINE void GL_SpanBody(const GLDrawContext& dc, const GLGradients& gr, const
             const GLVF w = 1.0f / oowc;
             const GLVI s16 = GL_TexCoord((st.sow + gr.dsowdx * kf) * w);
             const GLVI t16 = GL_TexCoord((st.tow + gr.dtowdx * kf) * w);
-            GLVI lod = GL_Splat(dc.lod_large), magnified{}, lod_fraction{};
+            GLVI lod = GL_Splat(lod_large), magnified{}, lod_fraction{};
             if (tm.lod()) {
-                const GLVI l = gr.lodbase + dc.lod_bias + GL_Log2W(GL_FloatBits(oowc));
+                const GLVI l = gr.lodbase + lod_bias + GL_Log2W(GL_FloatBits(oowc));
                 magnified = l < lod_min8;
-                if (tm.mipmap() != GR_MIPMAP_DISABLE) lod = GL_Clamp((l + lod_pattern) >> 8, dc.lod_large, dc.lod_small);
+                if (tm.mipmap() != GR_MIPMAP_DISABLE) lod = GL_Clamp((l + lod_pattern) >> 8, lod_large, lod_small);
                 lod_fraction = l & 0xFF;
             }
             // Texel indices and fractions for every pixel, dead ones included
             // (their indices stay inside the level and their colour is never
             // written). Without a source every level is one texel at index 0
             // (and a spare one after it).
-            static const uint32_t no_texels[2] = {0, 0};
-            const uint32_t* const texels = dc.texels ? dc.texels : no_texels;
             // Nearly every block lies on one level or two neighbouring ones
             // (dead lanes take lane 0's level, which is always live or was).
             lod = GL_Pick(live, lod, GL_Splat(lod[0]));
@@ -147,29 +161,29 @@ GL_INLINE void GL_SpanBody(const GLDrawContext& dc, const GLGradients& gr, const
         switch (cp.cc_other()) {
         case GR_COMBINE_OTHER_ITERATED: orr = ir, og = ig, ob = ib; break;
         case GR_COMBINE_OTHER_TEXTURE: orr = tr, og = tg, ob = tb; break;
-        default: orr = GL_Splat(dc.const_r), og = GL_Splat(dc.const_g), ob = GL_Splat(dc.const_b); break;
+        default: orr = const_r, og = const_g, ob = const_b; break;
         }
         GLVI lr, lg, lb;
         switch (cp.cc_local()) {
         case GR_COMBINE_LOCAL_ITERATED: lr = ir, lg = ig, lb = ib; break;
-        case GR_COMBINE_LOCAL_CONSTANT: lr = GL_Splat(dc.const_r), lg = GL_Splat(dc.const_g), lb = GL_Splat(dc.const_b); break;
+        case GR_COMBINE_LOCAL_CONSTANT: lr = const_r, lg = const_g, lb = const_b; break;
         default: lr = lg = lb = dep >> 8; break;
         }
         GLVI aother;
         switch (cp.ac_other()) {
         case GR_COMBINE_OTHER_ITERATED: aother = ia; break;
         case GR_COMBINE_OTHER_TEXTURE: aother = ta; break;
-        default: aother = GL_Splat(dc.const_a); break;
+        default: aother = const_a; break;
         }
         GLVI alocal;
         switch (cp.ac_local()) {
         case GR_COMBINE_LOCAL_ITERATED: alocal = ia; break;
-        case GR_COMBINE_LOCAL_CONSTANT: alocal = GL_Splat(dc.const_a); break;
+        case GR_COMBINE_LOCAL_CONSTANT: alocal = const_a; break;
         default: alocal = dep >> 8; break;
         }
 
         // Chroma key on the colour unit's other input, all 24 bits.
-        if (po.chroma()) live &= (orr << 16 | og << 8 | ob) != int32_t(dc.chroma_rgb);
+        if (po.chroma()) live &= (orr << 16 | og << 8 | ob) != int32_t(chroma_rgb);
 
         // Colour and alpha combine. The level-of-detail fraction belongs to
         // the texture unit: it reads 0 here.
@@ -184,7 +198,7 @@ GL_INLINE void GL_SpanBody(const GLDrawContext& dc, const GLGradients& gr, const
         const GLVI ca = GL_CombineChannel(cp.ac_function(), aother, alocal, alocal, fa, cp.ac_invert());
 
         // Alpha test.
-        if (po.alpha_function() != GR_CMP_ALWAYS) live &= GL_Compare(po.alpha_function(), ca, GL_Splat(dc.alpha_ref));
+        if (po.alpha_function() != GR_CMP_ALWAYS) live &= GL_Compare(po.alpha_function(), ca, GL_Splat(alpha_ref));
 
         // Fog.
         const GLVI pr = cr, pg = cg, pb = cb;
