@@ -120,7 +120,9 @@ private:
     static constexpr int kCapacity = 64;
     const GLDrawContext& dc_;
     const GLGradients& grad_;
-    GLSpan spans_[kCapacity];
+    union {   // left uninitialised: each span is filled in before it is handed on
+        GLSpan spans_[kCapacity];
+    };
     int count_ = 0;
 };
 
