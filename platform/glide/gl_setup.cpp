@@ -143,14 +143,13 @@ public:
         step_remainder_ = 16 * dx - step_quotient_ * den_;
     }
     int64_t Bound() const { return quotient_ + (remainder_ > 0 ? 1 : 0); }
-    void Step()
+    void Step()   // without a branch: whether the remainder carries follows no pattern
     {
         quotient_ += step_quotient_;
         remainder_ += step_remainder_;
-        if (remainder_ >= den_) {
-            remainder_ -= den_;
-            ++quotient_;
-        }
+        const int64_t carry = remainder_ >= den_ ? 1 : 0;
+        remainder_ -= den_ & -carry;
+        quotient_ += carry;
     }
 
 private:
