@@ -86,6 +86,18 @@ int64_t FloorDiv(int64_t num, int64_t den)  // den > 0
     return q - ((num % den) < 0 ? 1 : 0);
 }
 
+// FloorDiv for the edge walker's operands, whose magnitudes stay below 2^42
+// (snapped coordinates below 2^19): the quotient of the doubles is within one
+// of the true one, and one exact correction step gives the floor without a
+// 64-bit integer division.
+int64_t EdgeFloorDiv(int64_t num, int64_t den)   // den > 0
+{
+    int64_t q = int64_t(std::floor(double(num) / double(den)));
+    const int64_t r = num - q * den;
+    q += r < 0 ? -1 : (r >= den ? 1 : 0);
+    return q;
+}
+
 // Attribute planes: value at a reference point (pixels) and gradients per pixel.
 struct Planes {
     double x0 = 0, y0 = 0;
@@ -137,9 +149,9 @@ public:
         const int64_t dy = Y[j] - Y[i], dx = X[j] - X[i];
         den_ = 16 * dy;
         const int64_t num = int64_t(X[i] - 8) * dy + (first_row * 16 + 8 - Y[i]) * dx;
-        quotient_ = FloorDiv(num, den_);
+        quotient_ = EdgeFloorDiv(num, den_);
         remainder_ = num - quotient_ * den_;
-        step_quotient_ = FloorDiv(16 * dx, den_);
+        step_quotient_ = EdgeFloorDiv(16 * dx, den_);
         step_remainder_ = 16 * dx - step_quotient_ * den_;
     }
     int64_t Bound() const { return quotient_ + (remainder_ > 0 ? 1 : 0); }
