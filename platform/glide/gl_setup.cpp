@@ -52,9 +52,12 @@ void ReadAttributes(const GrVertex* v, double out[kAttributes])
     out[kTow] = Sane(v->tmuvtx[0].tow);
 }
 
+constexpr double kFixedLimit = 1125899906842624.0;   // 2^50: 1024 steps stay inside int64
+constexpr double kFloatLimit = 1e30;
+
 int64_t ToFixed(double d)
 {
-    constexpr double limit = 1125899906842624.0;   // 2^50: 1024 steps stay inside int64
+    constexpr double limit = kFixedLimit;
     if (!(d > -limit)) return d == d ? -int64_t(limit) : 0;
     if (d > limit) return int64_t(limit);
     return int64_t(d);
@@ -62,7 +65,7 @@ int64_t ToFixed(double d)
 
 float ToFloat(double d)
 {
-    constexpr double limit = 1e30;
+    constexpr double limit = kFloatLimit;
     if (!(d > -limit)) return d == d ? float(-limit) : 0.0f;
     return float(d > limit ? limit : d);
 }
@@ -187,9 +190,6 @@ __m128d Limited(__m128d v, double limit)
     return _mm_and_pd(c, _mm_cmpord_pd(v, v));
 }
 
-constexpr double kFixedLimit = 1125899906842624.0;   // ToFixed's limit
-constexpr double kFloatLimit = 1e30;                 // ToFloat's limit
-
 template <bool Limit>
 void FixedPair(__m128d v, int64_t& lo, int64_t& hi)
 {
@@ -206,7 +206,7 @@ void Evaluate(const Planes& p, double x, double y, GLSpanStart& s)
     FixedPair<Limit>(PlanePair(p, kR, ex, ey), s.r, s.g);
     FixedPair<Limit>(PlanePair(p, kB, ex, ey), s.b, s.a);
     const __m128d z_oow = PlanePair(p, kZ, ex, ey);
-    s.z = Limit ? ToFixed(_mm_cvtsd_f64(z_oow)) : _mm_cvttsd_si64(z_oow);
+    s.z = _mm_cvttsd_si64(Limited<Limit>(z_oow, kFixedLimit));
     const __m128 f = _mm_movelh_ps(_mm_cvtpd_ps(Limited<Limit>(z_oow, kFloatLimit)),
                                    _mm_cvtpd_ps(Limited<Limit>(PlanePair(p, kSow, ex, ey), kFloatLimit)));
     s.oow = _mm_cvtss_f32(_mm_shuffle_ps(f, f, 1));
@@ -279,7 +279,6 @@ void DrawTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c)
     }
     GLGradients grad;
     SpanGradients(p, GLTexMode{dc.words.w2}.lod(), grad);
-    const bool inside_limits = InsideLimits(attr);
 
     int order[3] = {0, 1, 2};
     std::sort(order, order + 3, [&](int i, int j) { return Y[i] != Y[j] ? Y[i] < Y[j] : X[i] < X[j]; });
@@ -292,6 +291,7 @@ void DrawTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c)
     const int64_t row_end = std::min<int64_t>(CeilDiv(int64_t(Y[bot]) - 8, 16), dc.clip_y1);
     if (row_begin >= row_end) return;
     const int64_t row_mid = std::clamp<int64_t>(CeilDiv(int64_t(Y[mid]) - 8, 16), row_begin, row_end);
+    const bool inside_limits = InsideLimits(attr);
     EdgeWalker long_edge(X, Y, top, bot, row_begin);
     SpanBatch batch(dc, grad);
     const auto walk = [&](EdgeWalker& short_edge, int64_t from, int64_t to) {

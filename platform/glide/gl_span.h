@@ -71,6 +71,7 @@ GL_INLINE void GL_SpanBody(const GLDrawContext& dc, const GLGradients& gradients
     const GLVI const_a = GL_Splat(dc.const_a);
     const GLVI step_r = GL_BlockStep(gr.drdx) * GL_LANE, step_g = GL_BlockStep(gr.dgdx) * GL_LANE;
     const GLVI step_b = GL_BlockStep(gr.dbdx) * GL_LANE, step_a = GL_BlockStep(gr.dadx) * GL_LANE;
+    // Without a source every level is one texel at index 0 (and a spare one after it).
     static const uint32_t no_texels[2] = {0, 0};
     const uint32_t* const texels = dc.texels ? dc.texels : no_texels;
 
@@ -140,8 +141,7 @@ GL_INLINE void GL_SpanBody(const GLDrawContext& dc, const GLGradients& gradients
             }
             // Texel indices and fractions for every pixel, dead ones included
             // (their indices stay inside the level and their colour is never
-            // written). Without a source every level is one texel at index 0
-            // (and a spare one after it).
+            // written).
             // Nearly every block lies on one level or two neighbouring ones
             // (dead lanes take lane 0's level, which is always live or was).
             lod = GL_Pick(live, lod, GL_Splat(lod[0]));
