@@ -1,32 +1,54 @@
 // profile.cpp: private-profile (INI) files: GetPrivateProfileIntA,
 // GetPrivateProfileStringA, WritePrivateProfileStringA.
 //
-// The file is read whole on every call and kept as its lines, so a write
-// changes only the line it must and keeps every other section, key, comment
-// and blank line as it was. Section and key names compare without case; a key
-// line is "name=value" with blanks around both trimmed, a comment line starts
-// with ';'. A write goes to "<file>.<pid>.tmp" beside the file and is renamed
-// over it, so the file is always either the old or the new one. Files over
-// 16 MiB are not settings files: reads give the default and writes fail.
-// A file name without a directory is taken relative to the working directory.
+// The file is read whole on every call and kept as its lines, each with its
+// own line end ("\r\n", "\n", a lone "\r", or none on a last line), so a write
+// changes only the line it must and every other line comes back byte for byte:
+// other sections, unknown keys, comments, blank lines, NUL bytes, long lines,
+// mixed line ends. Lines a write adds take the file's first line end ("\n" for
+// a new file). Section and key names compare without case over their whole
+// length; a key line is "name=value" with blanks around both trimmed, a
+// comment line starts with ';'. Files over 16 MiB are not settings files:
+// reads give the default and writes fail.
+//
+// A write goes to "<file>.<pid>.tmp" beside the file, is synced, renamed over
+// the file and the folder is synced, so the file is always either the old or
+// the new one, also after a power cut. A temporary file that a killed writer
+// left (its pid names no live process and it is over a minute old) is removed
+// by the next write; one that a live process may still be writing is never
+// touched. A file name without a directory is taken relative to the working
+// directory.
 #include "w32_internal.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr long kMaxFileSize = 16L << 20;
+// A temporary file younger than this may belong to a writer this process
+// cannot see (another pid namespace sharing the folder): it stays.
+constexpr time_t kStaleTemporaryAge = 60;
+
+struct Line {
+    std::string text;  // without its line end
+    std::string eol;   // "\r\n", "\n", "\r" or "" (last line without one)
+};
 
 struct IniFile {
-    std::vector<std::string> lines;
-    std::string eol = "\n";
+    std::vector<Line> lines;
+    std::string eol = "\n";  // line end of lines a write adds
 };
 
 std::string trim(const std::string& s) {
@@ -34,7 +56,34 @@ std::string trim(const std::string& s) {
     return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }
 
+// Whole-length comparison without case: a name holding a NUL byte matches no C string.
+bool same_name(const std::string& a, const char* b) {
+    return a.size() == std::strlen(b) && strncasecmp(a.data(), b, a.size()) == 0;
+}
+
 enum class Missing { Empty, Refused };
+
+// Splits data into lines, each ending at "\r\n", "\n" or a lone "\r".
+void split_lines(const std::string& data, IniFile& ini) {
+    bool first = true;
+    std::size_t start = 0;
+    while (start < data.size()) {
+        std::size_t end = data.find_first_of("\r\n", start);
+        Line line;
+        if (end == std::string::npos) {
+            line.text = data.substr(start);
+            start = data.size();
+        } else {
+            line.text = data.substr(start, end - start);
+            std::size_t n = data[end] == '\r' && end + 1 < data.size() && data[end + 1] == '\n' ? 2 : 1;
+            line.eol = data.substr(end, n);
+            start = end + n;
+            if (first) ini.eol = line.eol;
+            first = false;
+        }
+        ini.lines.push_back(std::move(line));
+    }
+}
 
 // Reads the file's lines; a missing file is empty, an unreadable or oversized one refused.
 bool load(const char* path, IniFile& ini, Missing* why) {
@@ -60,23 +109,13 @@ bool load(const char* path, IniFile& ini, Missing* why) {
         *why = Missing::Refused;
         return false;
     }
-    std::size_t first = data.find('\n');
-    if (first != std::string::npos && first > 0 && data[first - 1] == '\r') ini.eol = "\r\n";
-    std::size_t start = 0;
-    while (start < data.size()) {
-        std::size_t end = data.find('\n', start);
-        std::string line = data.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        ini.lines.push_back(line);
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
+    split_lines(data, ini);
     return true;
 }
 
 // The section name of a "[name]" line.
-bool section_of(const std::string& line, std::string& name) {
-    std::string t = trim(line);
+bool section_of(const Line& line, std::string& name) {
+    std::string t = trim(line.text);
     if (t.size() < 2 || t.front() != '[') return false;
     std::size_t close = t.find(']');
     if (close == std::string::npos) return false;
@@ -85,8 +124,8 @@ bool section_of(const std::string& line, std::string& name) {
 }
 
 // The key and value of a "key=value" line (not a comment, not a section).
-bool key_of(const std::string& line, std::string& key, std::string& value) {
-    std::string t = trim(line);
+bool key_of(const Line& line, std::string& key, std::string& value) {
+    std::string t = trim(line.text);
     if (t.empty() || t[0] == ';' || t[0] == '[') return false;
     std::size_t eq = t.find('=');
     if (eq == std::string::npos) return false;
@@ -101,7 +140,7 @@ bool key_of(const std::string& line, std::string& key, std::string& value) {
 bool find_section(const IniFile& ini, const char* section, std::size_t& begin, std::size_t& end) {
     std::string name;
     for (std::size_t i = 0; i < ini.lines.size(); ++i) {
-        if (!section_of(ini.lines[i], name) || strcasecmp(name.c_str(), section) != 0) continue;
+        if (!section_of(ini.lines[i], name) || !same_name(name, section)) continue;
         begin = i + 1;
         end = begin;
         while (end < ini.lines.size() && !section_of(ini.lines[end], name)) ++end;
@@ -114,8 +153,14 @@ bool find_section(const IniFile& ini, const char* section, std::size_t& begin, s
 std::size_t find_key(const IniFile& ini, std::size_t begin, std::size_t end, const char* key) {
     std::string k, v;
     for (std::size_t i = begin; i < end; ++i)
-        if (key_of(ini.lines[i], k, v) && strcasecmp(k.c_str(), key) == 0) return i;
+        if (key_of(ini.lines[i], k, v) && same_name(k, key)) return i;
     return end;
+}
+
+// Inserts a new line before index at; the line before it gets a line end if it had none.
+void insert_line(IniFile& ini, std::size_t at, std::string text) {
+    if (at > 0 && ini.lines[at - 1].eol.empty()) ini.lines[at - 1].eol = ini.eol;
+    ini.lines.insert(ini.lines.begin() + static_cast<long>(at), Line{std::move(text), ini.eol});
 }
 
 // Copies a single string into out (size characters), cut to fit; returns the characters copied.
@@ -151,16 +196,70 @@ DWORD copy_list(const std::vector<std::string>& names, LPSTR out, DWORD size) {
 // A name or value up to its first line break: it must stay on its line.
 std::string one_line(const char* s) { return std::string(s, std::strcspn(s, "\r\n")); }
 
+// Directory part of path ("." when it has none) and the file name after it.
+void split_path(const char* path, std::string& dir, std::string& base) {
+    const char* slash = std::strrchr(path, '/');
+    dir = slash == nullptr ? std::string(".") : slash == path ? std::string("/") : std::string(path, slash);
+    base = slash == nullptr ? path : slash + 1;
+}
+
+// The pid of a "<base>.<pid>.tmp" name, or 0 when name is not one.
+pid_t temporary_pid(const char* name, const std::string& base) {
+    if (std::strncmp(name, base.c_str(), base.size()) != 0 || name[base.size()] != '.') return 0;
+    const char* p = name + base.size() + 1;
+    long long pid = 0;
+    const char* digits = p;
+    while (*p >= '0' && *p <= '9' && pid < (1LL << 31)) pid = pid * 10 + (*p++ - '0');
+    if (p == digits || std::strcmp(p, ".tmp") != 0 || pid <= 0 || pid >= (1LL << 31)) return 0;
+    return static_cast<pid_t>(pid);
+}
+
+// Removes the temporary files of earlier writers of path that were killed
+// before their rename: no live process has their pid and they are not new.
+void remove_stale_temporaries(const char* path) {
+    std::string dir, base;
+    split_path(path, dir, base);
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return;
+    const time_t now = std::time(nullptr);
+    while (dirent* e = readdir(d)) {
+        const pid_t pid = temporary_pid(e->d_name, base);
+        if (pid == 0 || pid == getpid()) continue;
+        if (kill(pid, 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to judge
+        struct stat st;
+        if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (now - st.st_mtime < kStaleTemporaryAge) continue;
+        unlinkat(dirfd(d), e->d_name, 0);
+    }
+    closedir(d);
+}
+
+// Makes the rename in path's folder durable; folders that cannot be synced are left as they are.
+void sync_folder(const char* path) {
+    std::string dir, base;
+    split_path(path, dir, base);
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
 bool save(const char* path, const IniFile& ini) {
+    remove_stale_temporaries(path);
     std::string tmp = std::string(path) + "." + std::to_string(getpid()) + ".tmp";
     FILE* f = std::fopen(tmp.c_str(), "wb");
     if (f == nullptr) return false;
     bool ok = true;
-    for (const std::string& line : ini.lines)
-        if (std::fputs(line.c_str(), f) < 0 || std::fputs(ini.eol.c_str(), f) < 0) ok = false;
+    for (const Line& line : ini.lines)
+        if (std::fwrite(line.text.data(), 1, line.text.size(), f) != line.text.size() ||
+            std::fwrite(line.eol.data(), 1, line.eol.size(), f) != line.eol.size())
+            ok = false;
     if (std::fflush(f) != 0 || fsync(fileno(f)) != 0) ok = false;
     if (std::fclose(f) != 0) ok = false;
-    if (ok && std::rename(tmp.c_str(), path) == 0) return true;
+    if (ok && std::rename(tmp.c_str(), path) == 0) {
+        sync_folder(path);
+        return true;
+    }
     std::remove(tmp.c_str());
     return false;
 }
@@ -182,7 +281,7 @@ DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR
     std::string name, key, value;
     if (lpAppName == nullptr) {
         std::vector<std::string> sections;
-        for (const std::string& line : ini.lines)
+        for (const Line& line : ini.lines)
             if (section_of(line, name)) sections.push_back(name);
         return copy_list(sections, lpReturnedString, nSize);
     }
@@ -261,18 +360,18 @@ BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCST
             if (lpString == nullptr)
                 ini.lines.erase(ini.lines.begin() + static_cast<long>(at));
             else
-                ini.lines[at] = key + "=" + text;
+                ini.lines[at].text = key + "=" + text;
         } else if (lpString != nullptr) {
             std::size_t last = end;
-            while (last > begin && trim(ini.lines[last - 1]).empty()) --last;
-            ini.lines.insert(ini.lines.begin() + static_cast<long>(last), keyname + "=" + text);
+            while (last > begin && trim(ini.lines[last - 1].text).empty()) --last;
+            insert_line(ini, last, keyname + "=" + text);
         } else {
             return TRUE;
         }
     } else {
         if (lpString == nullptr) return TRUE;
-        ini.lines.push_back("[" + section + "]");
-        ini.lines.push_back(keyname + "=" + text);
+        insert_line(ini, ini.lines.size(), "[" + section + "]");
+        insert_line(ini, ini.lines.size(), keyname + "=" + text);
     }
     if (!save(lpFileName, ini)) {
         SetLastError(ERROR_ACCESS_DENIED);

@@ -1,11 +1,14 @@
 // Tests of the INI functions: missing file and section, other sections, keys
 // and comments kept, names without case, negative and odd numbers, deletion,
-// and the replace through a temporary file.
+// the replace through a temporary file, odd files (NUL bytes, CR, long lines)
+// kept byte for byte, and the removal of temporary files of killed writers.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -30,6 +33,16 @@ protected:
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
+    }
+    bool Exists(const std::string& name) {
+        struct stat st;
+        return stat((dir_ + "/" + name).c_str(), &st) == 0;
+    }
+    // A file beside plugin.ini, its modification time `age` seconds ago.
+    void Leave(const std::string& name, int age) {
+        std::ofstream(dir_ + "/" + name) << "[half";
+        timespec times[2] = {{time(nullptr) - age, 0}, {time(nullptr) - age, 0}};
+        utimensat(AT_FDCWD, (dir_ + "/" + name).c_str(), times, 0);
     }
     int Files() {
         int n = 0;
@@ -122,6 +135,65 @@ TEST_F(ProfileTest, ReplaceGoesThroughARenameSoReadersSeeOldOrNew) {
     ASSERT_EQ(stat(path_.c_str(), &after), 0);
     EXPECT_NE(before.st_ino, after.st_ino) << "the file was replaced by a new one, not rewritten in place";
     EXPECT_EQ(Read(), "[s]\nk=new\n");
+}
+
+// Every line a write does not touch comes back byte for byte, whatever it holds.
+TEST_F(ProfileTest, WriteKeepsOddLinesByteForByte) {
+    const std::string nul("k\0tail=1", 8), longline(100000, 'x');
+    struct Case {
+        const char* what;
+        std::string before, after;
+    } cases[] = {
+        {"a NUL byte in a key line, another in a comment",
+         "[a]\n" + nul + "\n;" + std::string("\0\0z", 3) + "\n[s]\nScreen_x=1\n",
+         "[a]\n" + nul + "\n;" + std::string("\0\0z", 3) + "\n[s]\nScreen_x=7\n"},
+        {"a 100 000-byte line", "[a]\nv=" + longline + "\n[s]\nScreen_x=1\n",
+         "[a]\nv=" + longline + "\n[s]\nScreen_x=7\n"},
+        {"mixed line ends and a lone CR", "[a]\r\nk=1\rj=2\n[s]\r\nScreen_x=1\r\nz=3\n",
+         "[a]\r\nk=1\rj=2\n[s]\r\nScreen_x=7\r\nz=3\n"},
+        {"unknown sections and junk lines", "junk\n[?]\n=\n[[x]]\n[s]\nScreen_x=1",
+         "junk\n[?]\n=\n[[x]]\n[s]\nScreen_x=7"},
+        {"a key added after a last line without line end", "[x]\r\nk=1\r\n[s]\r\nother=2",
+         "[x]\r\nk=1\r\n[s]\r\nother=2\r\nScreen_x=7\r\n"},
+        {"trailing blank lines and CRs", "[s]\nScreen_x=1\n\r\r\n\n", "[s]\nScreen_x=7\n\r\r\n\n"},
+    };
+    for (const Case& c : cases) {
+        Write(c.before);
+        ASSERT_TRUE(WritePrivateProfileStringA("s", "Screen_x", "7", path_.c_str())) << c.what;
+        EXPECT_EQ(Read(), c.after) << c.what;
+        EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("s", "Screen_x", 50, path_.c_str())), 7) << c.what;
+    }
+}
+
+TEST_F(ProfileTest, NamesHoldingANulByteMatchNoName) {
+    const char before[] = "[s]\nScreen_x\0junk=5\nScreen_y=6\n", after[] = "[s]\nScreen_x\0junk=5\nScreen_y=6\nScreen_x=1\n";
+    Write(std::string(before, sizeof before - 1));
+    EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("s", "Screen_x", 50, path_.c_str())), 50);
+    ASSERT_TRUE(WritePrivateProfileStringA("s", "Screen_x", "1", path_.c_str()));
+    EXPECT_EQ(Read(), std::string(after, sizeof after - 1));
+}
+
+TEST_F(ProfileTest, AWriteRemovesTemporaryFilesOfKilledWritersOnly) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);  // a pid that no process has now
+    const std::string dead = "plugin.ini." + std::to_string(child) + ".tmp";
+    const std::string live = "plugin.ini." + std::to_string(getppid()) + ".tmp";
+    Leave(dead, 3600);
+    Leave(live, 3600);
+    Leave("plugin.ini.12x.tmp", 3600);
+    Leave("other.ini." + std::to_string(child) + ".tmp", 3600);
+    Write("[s]\nk=1\n");
+    ASSERT_TRUE(WritePrivateProfileStringA("s", "k", "2", path_.c_str()));
+    EXPECT_FALSE(Exists(dead)) << "left by a writer that was killed";
+    EXPECT_TRUE(Exists(live)) << "its writer may still be at work";
+    EXPECT_TRUE(Exists("plugin.ini.12x.tmp"));
+    EXPECT_TRUE(Exists("other.ini." + std::to_string(child) + ".tmp")) << "another file's";
+    Leave(dead, 0);
+    ASSERT_TRUE(WritePrivateProfileStringA("s", "k", "3", path_.c_str()));
+    EXPECT_TRUE(Exists(dead)) << "a new one may belong to a writer in another pid namespace";
+    EXPECT_EQ(Read(), "[s]\nk=3\n");
 }
 
 }  // namespace
