@@ -183,7 +183,7 @@ bool ReadPalette(FILE* f, GuTexPalette& p)
 
 extern "C" {
 
-FxBool gu3dfGetInfo(const char* filename, Gu3dfInfo* info)
+FxBool FX_CALL gu3dfGetInfo(const char* filename, Gu3dfInfo* info)
 {
     File file;
     Header h;
@@ -199,7 +199,7 @@ FxBool gu3dfGetInfo(const char* filename, Gu3dfInfo* info)
     return result;
 }
 
-FxBool gu3dfLoad(const char* filename, Gu3dfInfo* info)
+FxBool FX_CALL gu3dfLoad(const char* filename, Gu3dfInfo* info)
 {
     File file;
     Header h;

@@ -141,7 +141,7 @@ bool GL_PrepareDraw()
 
 extern "C" {
 
-void grGlideInit(void)
+void FX_CALL grGlideInit(void)
 {
     if (GL_Tracing()) GL_TraceLine("grGlideInit()");
     GLBoard& b = gl_board;
@@ -158,7 +158,7 @@ void grGlideInit(void)
     GL_ResetTextureUnit();
 }
 
-void grGlideShutdown(void)
+void FX_CALL grGlideShutdown(void)
 {
     if (GL_Tracing()) GL_TraceLine("grGlideShutdown()");
     GLBoard& b = gl_board;
@@ -169,13 +169,13 @@ void grGlideShutdown(void)
     b.initialised = false;
 }
 
-void grGlideGetVersion(char version[80])
+void FX_CALL grGlideGetVersion(char version[80])
 {
     if (GL_Tracing()) GL_TraceLine("grGlideGetVersion(%s)", GL_PointerText(version).text);
     if (version) std::snprintf(version, 80, "Glide Version 2.46 (software Voodoo Graphics)");
 }
 
-FxBool grSstQueryBoards(GrHwConfiguration* hwconfig)
+FxBool FX_CALL grSstQueryBoards(GrHwConfiguration* hwconfig)
 {
     const GH_Config& cfg = GL_Config();
     const FxBool result = cfg.board_present ? FXTRUE : FXFALSE;
@@ -188,7 +188,7 @@ FxBool grSstQueryBoards(GrHwConfiguration* hwconfig)
     return result;
 }
 
-FxBool grSstQueryHardware(GrHwConfiguration* hwconfig)
+FxBool FX_CALL grSstQueryHardware(GrHwConfiguration* hwconfig)
 {
     const GH_Config& cfg = GL_Config();
     FxBool result = cfg.board_present && hwconfig ? FXTRUE : FXFALSE;
@@ -221,14 +221,14 @@ FxBool grSstQueryHardware(GrHwConfiguration* hwconfig)
     return result;
 }
 
-void grSstSelect(int which_sst)
+void FX_CALL grSstSelect(int which_sst)
 {
     if (GL_Tracing()) GL_TraceLine("grSstSelect(%d)", which_sst);
     if (which_sst != 0) GL_Error("grSstSelect", "only board 0 exists");
     gl_board.selected = which_sst == 0;
 }
 
-FxBool grSstWinOpen(FxU32 hWnd, GrScreenResolution_t screen_resolution, GrScreenRefresh_t refresh_rate,
+FxBool FX_CALL grSstWinOpen(FxU32 hWnd, GrScreenResolution_t screen_resolution, GrScreenRefresh_t refresh_rate,
                     GrColorFormat_t color_format, GrOriginLocation_t origin_location, int nColBuffers,
                     int nAuxBuffers)
 {
@@ -275,23 +275,23 @@ FxBool grSstWinOpen(FxU32 hWnd, GrScreenResolution_t screen_resolution, GrScreen
     return result;
 }
 
-void grSstWinClose(void)
+void FX_CALL grSstWinClose(void)
 {
     if (GL_Tracing()) GL_TraceLine("grSstWinClose()");
     CloseScreen(gl_board);
 }
 
-FxU32 grSstScreenWidth(void)
+FxU32 FX_CALL grSstScreenWidth(void)
 {
     return FxU32(gl_board.width);
 }
 
-FxU32 grSstScreenHeight(void)
+FxU32 FX_CALL grSstScreenHeight(void)
 {
     return FxU32(gl_board.height);
 }
 
-void grBufferClear(GrColor_t color, GrAlpha_t alpha, FxU16 depth)
+void FX_CALL grBufferClear(GrColor_t color, GrAlpha_t alpha, FxU16 depth)
 {
     if (GL_Tracing()) GL_TraceLine("grBufferClear(0x%08X, %u, %u)", color, unsigned(alpha), unsigned(depth));
     GLBoard& b = gl_board;
@@ -323,13 +323,13 @@ void grBufferClear(GrColor_t color, GrAlpha_t alpha, FxU16 depth)
     }
 }
 
-int grBufferNumPending(void)
+int FX_CALL grBufferNumPending(void)
 {
     if (GL_Tracing()) GL_TraceLine("grBufferNumPending() -> 0");
     return 0;
 }
 
-void grBufferSwap(int swap_interval)
+void FX_CALL grBufferSwap(int swap_interval)
 {
     if (GL_Tracing()) GL_TraceLine("grBufferSwap(%d)", swap_interval);
     GLBoard& b = gl_board;
@@ -339,7 +339,7 @@ void grBufferSwap(int swap_interval)
     GL_Present(b.buffers[b.front], b.width, b.height);
 }
 
-void grRenderBuffer(GrBuffer_t buffer)
+void FX_CALL grRenderBuffer(GrBuffer_t buffer)
 {
     if (GL_Tracing()) GL_TraceLine("grRenderBuffer(%d)", buffer);
     if (buffer != GR_BUFFER_FRONTBUFFER && buffer != GR_BUFFER_BACKBUFFER) {
@@ -350,7 +350,7 @@ void grRenderBuffer(GrBuffer_t buffer)
     GL_MarkDirty();
 }
 
-void grClipWindow(FxU32 minx, FxU32 miny, FxU32 maxx, FxU32 maxy)
+void FX_CALL grClipWindow(FxU32 minx, FxU32 miny, FxU32 maxx, FxU32 maxy)
 {
     if (GL_Tracing()) GL_TraceLine("grClipWindow(%u, %u, %u, %u)", minx, miny, maxx, maxy);
     GLRenderState& rs = gl_board.rs;

@@ -216,7 +216,7 @@ void GL_NoteFrameBufferWrite()
 
 extern "C" {
 
-FxBool grLfbLock(GrLock_t type, GrBuffer_t buffer, GrLfbWriteMode_t writeMode, GrOriginLocation_t origin,
+FxBool FX_CALL grLfbLock(GrLock_t type, GrBuffer_t buffer, GrLfbWriteMode_t writeMode, GrOriginLocation_t origin,
                  FxBool pixelPipeline, GrLfbInfo_t* info)
 {
     GLBoard& b = gl_board;
@@ -273,7 +273,7 @@ FxBool grLfbLock(GrLock_t type, GrBuffer_t buffer, GrLfbWriteMode_t writeMode, G
     return result;
 }
 
-FxBool grLfbUnlock(GrLock_t type, GrBuffer_t buffer)
+FxBool FX_CALL grLfbUnlock(GrLock_t type, GrBuffer_t buffer)
 {
     GLBoard& b = gl_board;
     const bool write = (type & GR_LFB_WRITE_ONLY) != 0;
@@ -293,7 +293,7 @@ FxBool grLfbUnlock(GrLock_t type, GrBuffer_t buffer)
     return result;
 }
 
-void grLfbWriteColorFormat(GrColorFormat_t colorFormat)
+void FX_CALL grLfbWriteColorFormat(GrColorFormat_t colorFormat)
 {
     if (GL_Tracing()) GL_TraceLine("grLfbWriteColorFormat(%d)", colorFormat);
     if (colorFormat < GR_COLORFORMAT_ARGB || colorFormat > GR_COLORFORMAT_BGRA) {
@@ -303,7 +303,7 @@ void grLfbWriteColorFormat(GrColorFormat_t colorFormat)
     gl_board.lfb_write_format = colorFormat;
 }
 
-FxBool grLfbReadRegion(GrBuffer_t src_buffer, FxU32 src_x, FxU32 src_y, FxU32 src_width, FxU32 src_height,
+FxBool FX_CALL grLfbReadRegion(GrBuffer_t src_buffer, FxU32 src_x, FxU32 src_y, FxU32 src_width, FxU32 src_height,
                        FxU32 dst_stride, void* dst_data)
 {
     GLBoard& b = gl_board;
@@ -327,7 +327,7 @@ FxBool grLfbReadRegion(GrBuffer_t src_buffer, FxU32 src_x, FxU32 src_y, FxU32 sr
     return result;
 }
 
-FxBool grLfbWriteRegion(GrBuffer_t dst_buffer, FxU32 dst_x, FxU32 dst_y, GrLfbSrcFmt_t src_format,
+FxBool FX_CALL grLfbWriteRegion(GrBuffer_t dst_buffer, FxU32 dst_x, FxU32 dst_y, GrLfbSrcFmt_t src_format,
                         FxU32 src_width, FxU32 src_height, FxI32 src_stride, void* src_data)
 {
     GLBoard& b = gl_board;

@@ -190,12 +190,24 @@ __m128d Limited(__m128d v, double limit)
     return _mm_and_pd(c, _mm_cmpord_pd(v, v));
 }
 
+// The low lane truncated toward zero. 32-bit x86 has no 64-bit SSE2
+// conversion; the C++ conversion truncates the same way for the values that
+// reach here (inside the limits, NaN already 0).
+inline int64_t TruncateLow(__m128d v)
+{
+#if defined(__x86_64__)
+    return _mm_cvttsd_si64(v);
+#else
+    return int64_t(_mm_cvtsd_f64(v));
+#endif
+}
+
 template <bool Limit>
 void FixedPair(__m128d v, int64_t& lo, int64_t& hi)
 {
     const __m128d c = Limited<Limit>(v, kFixedLimit);
-    lo = _mm_cvttsd_si64(c);
-    hi = _mm_cvttsd_si64(_mm_unpackhi_pd(c, c));
+    lo = TruncateLow(c);
+    hi = TruncateLow(_mm_unpackhi_pd(c, c));
 }
 
 template <bool Limit = true>
@@ -206,7 +218,7 @@ void Evaluate(const Planes& p, double x, double y, GLSpanStart& s)
     FixedPair<Limit>(PlanePair(p, kR, ex, ey), s.r, s.g);
     FixedPair<Limit>(PlanePair(p, kB, ex, ey), s.b, s.a);
     const __m128d z_oow = PlanePair(p, kZ, ex, ey);
-    s.z = _mm_cvttsd_si64(Limited<Limit>(z_oow, kFixedLimit));
+    s.z = TruncateLow(Limited<Limit>(z_oow, kFixedLimit));
     const __m128 f = _mm_movelh_ps(_mm_cvtpd_ps(Limited<Limit>(z_oow, kFloatLimit)),
                                    _mm_cvtpd_ps(Limited<Limit>(PlanePair(p, kSow, ex, ey), kFloatLimit)));
     s.oow = _mm_cvtss_f32(_mm_shuffle_ps(f, f, 1));
@@ -434,14 +446,14 @@ void DrawLine(const GrVertex* a, const GrVertex* b)
 
 extern "C" {
 
-void grDrawTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c)
+void FX_CALL grDrawTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c)
 {
     if (GL_Tracing())
         GL_TraceLine("grDrawTriangle(%s, %s, %s)", GL_VertexText(a).text, GL_VertexText(b).text, GL_VertexText(c).text);
     DrawTriangle(a, b, c);
 }
 
-void guDrawTriangleWithClip(const GrVertex* a, const GrVertex* b, const GrVertex* c)
+void FX_CALL guDrawTriangleWithClip(const GrVertex* a, const GrVertex* b, const GrVertex* c)
 {
     if (GL_Tracing())
         GL_TraceLine("guDrawTriangleWithClip(%s, %s, %s)", GL_VertexText(a).text, GL_VertexText(b).text,
@@ -449,13 +461,13 @@ void guDrawTriangleWithClip(const GrVertex* a, const GrVertex* b, const GrVertex
     DrawClipped(a, b, c);
 }
 
-void grDrawLine(const GrVertex* v1, const GrVertex* v2)
+void FX_CALL grDrawLine(const GrVertex* v1, const GrVertex* v2)
 {
     if (GL_Tracing()) GL_TraceLine("grDrawLine(%s, %s)", GL_VertexText(v1).text, GL_VertexText(v2).text);
     DrawLine(v1, v2);
 }
 
-void grDrawPoint(const GrVertex* pt)
+void FX_CALL grDrawPoint(const GrVertex* pt)
 {
     if (GL_Tracing()) GL_TraceLine("grDrawPoint(%s)", GL_VertexText(pt).text);
     GLBoard& board = gl_board;

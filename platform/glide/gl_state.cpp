@@ -65,7 +65,7 @@ bool ValidState(const GLRenderState& s)
 
 extern "C" {
 
-void grColorCombine(GrCombineFunction_t function, GrCombineFactor_t factor, GrCombineLocal_t local,
+void FX_CALL grColorCombine(GrCombineFunction_t function, GrCombineFactor_t factor, GrCombineLocal_t local,
                     GrCombineOther_t other, FxBool invert)
 {
     if (GL_Tracing()) GL_TraceLine("grColorCombine(%d, %d, %d, %d, %d)", function, factor, local, other, invert);
@@ -78,14 +78,14 @@ void grColorCombine(GrCombineFunction_t function, GrCombineFactor_t factor, GrCo
     GL_MarkDirty();
 }
 
-void guColorCombineFunction(GrColorCombineFnc_t fnc)
+void FX_CALL guColorCombineFunction(GrColorCombineFnc_t fnc)
 {
     if (GL_Tracing()) GL_TraceLine("guColorCombineFunction(%d)", fnc);
     if (!GL_ColorCombinePreset(State(), fnc)) GL_Error("guColorCombineFunction", "unknown function");
     GL_MarkDirty();
 }
 
-void grAlphaCombine(GrCombineFunction_t function, GrCombineFactor_t factor, GrCombineLocal_t local,
+void FX_CALL grAlphaCombine(GrCombineFunction_t function, GrCombineFactor_t factor, GrCombineLocal_t local,
                     GrCombineOther_t other, FxBool invert)
 {
     if (GL_Tracing()) GL_TraceLine("grAlphaCombine(%d, %d, %d, %d, %d)", function, factor, local, other, invert);
@@ -98,14 +98,14 @@ void grAlphaCombine(GrCombineFunction_t function, GrCombineFactor_t factor, GrCo
     GL_MarkDirty();
 }
 
-void guAlphaSource(GrAlphaSource_t mode)
+void FX_CALL guAlphaSource(GrAlphaSource_t mode)
 {
     if (GL_Tracing()) GL_TraceLine("guAlphaSource(%d)", mode);
     if (!GL_AlphaSourcePreset(State(), mode)) GL_Error("guAlphaSource", "unknown source");
     GL_MarkDirty();
 }
 
-void grTexCombine(GrChipID_t tmu, GrCombineFunction_t rgb_function, GrCombineFactor_t rgb_factor,
+void FX_CALL grTexCombine(GrChipID_t tmu, GrCombineFunction_t rgb_function, GrCombineFactor_t rgb_factor,
                   GrCombineFunction_t alpha_function, GrCombineFactor_t alpha_factor, FxBool rgb_invert,
                   FxBool alpha_invert)
 {
@@ -128,7 +128,7 @@ void grTexCombine(GrChipID_t tmu, GrCombineFunction_t rgb_function, GrCombineFac
     GL_MarkDirty();
 }
 
-void grTexCombineFunction(GrChipID_t tmu, GrTextureCombineFnc_t fnc)
+void FX_CALL grTexCombineFunction(GrChipID_t tmu, GrTextureCombineFnc_t fnc)
 {
     if (GL_Tracing()) GL_TraceLine("grTexCombineFunction(%d, %d)", tmu, fnc);
     if (tmu != GR_TMU0) {
@@ -139,14 +139,14 @@ void grTexCombineFunction(GrChipID_t tmu, GrTextureCombineFnc_t fnc)
     GL_MarkDirty();
 }
 
-void grConstantColorValue(GrColor_t value)
+void FX_CALL grConstantColorValue(GrColor_t value)
 {
     if (GL_Tracing()) GL_TraceLine("grConstantColorValue(0x%08X)", value);
     State().constant_argb = GL_ToArgb(value, gl_board.colour_format);
     GL_MarkDirty();
 }
 
-void grAlphaBlendFunction(GrAlphaBlendFnc_t rgb_sf, GrAlphaBlendFnc_t rgb_df, GrAlphaBlendFnc_t alpha_sf,
+void FX_CALL grAlphaBlendFunction(GrAlphaBlendFnc_t rgb_sf, GrAlphaBlendFnc_t rgb_df, GrAlphaBlendFnc_t alpha_sf,
                           GrAlphaBlendFnc_t alpha_df)
 {
     if (GL_Tracing()) GL_TraceLine("grAlphaBlendFunction(%d, %d, %d, %d)", rgb_sf, rgb_df, alpha_sf, alpha_df);
@@ -159,7 +159,7 @@ void grAlphaBlendFunction(GrAlphaBlendFnc_t rgb_sf, GrAlphaBlendFnc_t rgb_df, Gr
     GL_MarkDirty();
 }
 
-void grAlphaTestFunction(GrCmpFnc_t function)
+void FX_CALL grAlphaTestFunction(GrCmpFnc_t function)
 {
     if (GL_Tracing()) GL_TraceLine("grAlphaTestFunction(%d)", function);
     if (!ValidCompare(function)) {
@@ -170,14 +170,14 @@ void grAlphaTestFunction(GrCmpFnc_t function)
     GL_MarkDirty();
 }
 
-void grAlphaTestReferenceValue(GrAlpha_t value)
+void FX_CALL grAlphaTestReferenceValue(GrAlpha_t value)
 {
     if (GL_Tracing()) GL_TraceLine("grAlphaTestReferenceValue(%u)", unsigned(value));
     State().alpha_ref = value;
     GL_MarkDirty();
 }
 
-void grChromakeyMode(GrChromakeyMode_t mode)
+void FX_CALL grChromakeyMode(GrChromakeyMode_t mode)
 {
     if (GL_Tracing()) GL_TraceLine("grChromakeyMode(%d)", mode);
     if (mode != GR_CHROMAKEY_DISABLE && mode != GR_CHROMAKEY_ENABLE) {
@@ -188,14 +188,14 @@ void grChromakeyMode(GrChromakeyMode_t mode)
     GL_MarkDirty();
 }
 
-void grChromakeyValue(GrColor_t value)
+void FX_CALL grChromakeyValue(GrColor_t value)
 {
     if (GL_Tracing()) GL_TraceLine("grChromakeyValue(0x%08X)", value);
     State().chroma_argb = GL_ToArgb(value, gl_board.colour_format);
     GL_MarkDirty();
 }
 
-void grDitherMode(GrDitherMode_t mode)
+void FX_CALL grDitherMode(GrDitherMode_t mode)
 {
     if (GL_Tracing()) GL_TraceLine("grDitherMode(%d)", mode);
     if (mode < GR_DITHER_DISABLE || mode > GR_DITHER_4x4) {
@@ -206,7 +206,7 @@ void grDitherMode(GrDitherMode_t mode)
     GL_MarkDirty();
 }
 
-void grDepthBufferMode(GrDepthBufferMode_t mode)
+void FX_CALL grDepthBufferMode(GrDepthBufferMode_t mode)
 {
     if (GL_Tracing()) GL_TraceLine("grDepthBufferMode(%d)", mode);
     if (mode < GR_DEPTHBUFFER_DISABLE || mode > GR_DEPTHBUFFER_WBUFFER_COMPARE_TO_BIAS) {
@@ -217,7 +217,7 @@ void grDepthBufferMode(GrDepthBufferMode_t mode)
     GL_MarkDirty();
 }
 
-void grDepthBufferFunction(GrCmpFnc_t function)
+void FX_CALL grDepthBufferFunction(GrCmpFnc_t function)
 {
     if (GL_Tracing()) GL_TraceLine("grDepthBufferFunction(%d)", function);
     if (!ValidCompare(function)) {
@@ -228,21 +228,21 @@ void grDepthBufferFunction(GrCmpFnc_t function)
     GL_MarkDirty();
 }
 
-void grDepthMask(FxBool mask)
+void FX_CALL grDepthMask(FxBool mask)
 {
     if (GL_Tracing()) GL_TraceLine("grDepthMask(%d)", mask);
     State().depth_mask = mask ? 1 : 0;
     GL_MarkDirty();
 }
 
-void grDepthBiasLevel(FxI16 level)
+void FX_CALL grDepthBiasLevel(FxI16 level)
 {
     if (GL_Tracing()) GL_TraceLine("grDepthBiasLevel(%d)", int(level));
     State().depth_bias = level;
     GL_MarkDirty();
 }
 
-void grCullMode(GrCullMode_t mode)
+void FX_CALL grCullMode(GrCullMode_t mode)
 {
     if (GL_Tracing()) GL_TraceLine("grCullMode(%d)", mode);
     if (mode < GR_CULL_DISABLE || mode > GR_CULL_POSITIVE) {
@@ -253,7 +253,7 @@ void grCullMode(GrCullMode_t mode)
     GL_MarkDirty();
 }
 
-void grFogMode(GrFogMode_t mode)
+void FX_CALL grFogMode(GrFogMode_t mode)
 {
     if (GL_Tracing()) GL_TraceLine("grFogMode(%d)", mode);
     if ((mode & ~(0x3 | GR_FOG_MULT2 | GR_FOG_ADD2)) != 0) {
@@ -264,14 +264,14 @@ void grFogMode(GrFogMode_t mode)
     GL_MarkDirty();
 }
 
-void grFogColorValue(GrColor_t fogcolor)
+void FX_CALL grFogColorValue(GrColor_t fogcolor)
 {
     if (GL_Tracing()) GL_TraceLine("grFogColorValue(0x%08X)", fogcolor);
     State().fog_argb = GL_ToArgb(fogcolor, gl_board.colour_format);
     GL_MarkDirty();
 }
 
-void grFogTable(const GrFog_t ft[GR_FOG_TABLE_SIZE])
+void FX_CALL grFogTable(const GrFog_t ft[GR_FOG_TABLE_SIZE])
 {
     if (GL_Tracing()) GL_TraceLine("grFogTable(%s)", GL_PointerText(ft).text);
     if (!ft) {
@@ -284,12 +284,12 @@ void grFogTable(const GrFog_t ft[GR_FOG_TABLE_SIZE])
         b.fog_delta[i] = int16_t(i + 1 < GR_FOG_TABLE_SIZE ? int(ft[i + 1]) - int(ft[i]) : 0);
 }
 
-float guFogTableIndexToW(int i)
+float FX_CALL guFogTableIndexToW(int i)
 {
     return GL_FogIndexToW(i);
 }
 
-void guFogGenerateLinear(GrFog_t fogtable[GR_FOG_TABLE_SIZE], float nearW, float farW)
+void FX_CALL guFogGenerateLinear(GrFog_t fogtable[GR_FOG_TABLE_SIZE], float nearW, float farW)
 {
     if (GL_Tracing())
         GL_TraceLine("guFogGenerateLinear(%s, %g, %g)", GL_PointerText(fogtable).text, double(nearW), double(farW));
@@ -309,7 +309,7 @@ void guFogGenerateLinear(GrFog_t fogtable[GR_FOG_TABLE_SIZE], float nearW, float
     }
 }
 
-void grGlideGetState(GrState* state)
+void FX_CALL grGlideGetState(GrState* state)
 {
     if (GL_Tracing()) GL_TraceLine("grGlideGetState(%s)", GL_PointerText(state).text);
     if (!state) return;
@@ -319,7 +319,7 @@ void grGlideGetState(GrState* state)
     std::memcpy(state->pad + 8, &gl_board.rs, sizeof(GLRenderState));
 }
 
-void grGlideSetState(const GrState* state)
+void FX_CALL grGlideSetState(const GrState* state)
 {
     if (GL_Tracing()) GL_TraceLine("grGlideSetState(%s)", GL_PointerText(state).text);
     uint32_t version = 0;
@@ -335,7 +335,7 @@ void grGlideSetState(const GrState* state)
     GL_MarkDirty();
 }
 
-void grDisableAllEffects(void)
+void FX_CALL grDisableAllEffects(void)
 {
     if (GL_Tracing()) GL_TraceLine("grDisableAllEffects()");
     GLRenderState& s = State();

@@ -82,7 +82,7 @@ void GL_PrepareTexture(GLDrawContext& dc, const GLRenderState& rs)
 
 extern "C" {
 
-void grTexMipMapMode(GrChipID_t tmu, GrMipMapMode_t mode, FxBool lodBlend)
+void FX_CALL grTexMipMapMode(GrChipID_t tmu, GrMipMapMode_t mode, FxBool lodBlend)
 {
     if (GL_Tracing()) GL_TraceLine("grTexMipMapMode(%d, %d, %d)", tmu, mode, lodBlend);
     if (tmu != GR_TMU0 || mode < GR_MIPMAP_DISABLE || mode > GR_MIPMAP_NEAREST_DITHER) {
@@ -94,7 +94,7 @@ void grTexMipMapMode(GrChipID_t tmu, GrMipMapMode_t mode, FxBool lodBlend)
     GL_MarkDirty();
 }
 
-void grTexFilterMode(GrChipID_t tmu, GrTextureFilterMode_t minfilter_mode, GrTextureFilterMode_t magfilter_mode)
+void FX_CALL grTexFilterMode(GrChipID_t tmu, GrTextureFilterMode_t minfilter_mode, GrTextureFilterMode_t magfilter_mode)
 {
     if (GL_Tracing()) GL_TraceLine("grTexFilterMode(%d, %d, %d)", tmu, minfilter_mode, magfilter_mode);
     const auto valid = [](int32_t f) { return f == GR_TEXTUREFILTER_POINT_SAMPLED || f == GR_TEXTUREFILTER_BILINEAR; };
@@ -107,7 +107,7 @@ void grTexFilterMode(GrChipID_t tmu, GrTextureFilterMode_t minfilter_mode, GrTex
     GL_MarkDirty();
 }
 
-void grTexClampMode(GrChipID_t tmu, GrTextureClampMode_t s_clampmode, GrTextureClampMode_t t_clampmode)
+void FX_CALL grTexClampMode(GrChipID_t tmu, GrTextureClampMode_t s_clampmode, GrTextureClampMode_t t_clampmode)
 {
     if (GL_Tracing()) GL_TraceLine("grTexClampMode(%d, %d, %d)", tmu, s_clampmode, t_clampmode);
     const auto valid = [](int32_t c) { return c == GR_TEXTURECLAMP_WRAP || c == GR_TEXTURECLAMP_CLAMP; };
@@ -120,7 +120,7 @@ void grTexClampMode(GrChipID_t tmu, GrTextureClampMode_t s_clampmode, GrTextureC
     GL_MarkDirty();
 }
 
-void grTexLodBiasValue(GrChipID_t tmu, float bias)
+void FX_CALL grTexLodBiasValue(GrChipID_t tmu, float bias)
 {
     if (GL_Tracing()) GL_TraceLine("grTexLodBiasValue(%d, %g)", tmu, double(bias));
     if (tmu != GR_TMU0 || !std::isfinite(bias)) {
@@ -132,7 +132,7 @@ void grTexLodBiasValue(GrChipID_t tmu, float bias)
     GL_MarkDirty();
 }
 
-void grTexNCCTable(GrChipID_t tmu, GrNCCTable_t table)
+void FX_CALL grTexNCCTable(GrChipID_t tmu, GrNCCTable_t table)
 {
     if (GL_Tracing()) GL_TraceLine("grTexNCCTable(%d, %d)", tmu, table);
     if (tmu != GR_TMU0 || (table != GR_NCCTABLE_NCC0 && table != GR_NCCTABLE_NCC1)) {
@@ -143,13 +143,13 @@ void grTexNCCTable(GrChipID_t tmu, GrNCCTable_t table)
     GL_MarkDirty();
 }
 
-FxU32 grTexMinAddress(GrChipID_t tmu)
+FxU32 FX_CALL grTexMinAddress(GrChipID_t tmu)
 {
     if (GL_Tracing()) GL_TraceLine("grTexMinAddress(%d) -> 0", tmu);
     return 0;
 }
 
-FxU32 grTexMaxAddress(GrChipID_t tmu)
+FxU32 FX_CALL grTexMaxAddress(GrChipID_t tmu)
 {
     const GLBoard& b = gl_board;
     const uint32_t size = b.tmu_size ? b.tmu_size : uint32_t(GL_Config().tmu_memory_mb) * 1024u * 1024u;
@@ -158,7 +158,7 @@ FxU32 grTexMaxAddress(GrChipID_t tmu)
     return result;
 }
 
-FxU32 grTexTextureMemRequired(FxU32 evenOdd, GrTexInfo* info)
+FxU32 FX_CALL grTexTextureMemRequired(FxU32 evenOdd, GrTexInfo* info)
 {
     FxU32 result = 0;
     if (ValidInfo(info) && ValidEvenOdd(evenOdd))
@@ -169,7 +169,7 @@ FxU32 grTexTextureMemRequired(FxU32 evenOdd, GrTexInfo* info)
     return result;
 }
 
-void grTexDownloadMipMap(GrChipID_t tmu, FxU32 startAddress, FxU32 evenOdd, GrTexInfo* info)
+void FX_CALL grTexDownloadMipMap(GrChipID_t tmu, FxU32 startAddress, FxU32 evenOdd, GrTexInfo* info)
 {
     if (GL_Tracing())
         GL_TraceLine("grTexDownloadMipMap(%d, %u, %u, %s)", tmu, startAddress, evenOdd, GL_TexInfoText(info).text);
@@ -210,7 +210,7 @@ void grTexDownloadMipMap(GrChipID_t tmu, FxU32 startAddress, FxU32 evenOdd, GrTe
     GL_MarkDirty();
 }
 
-void grTexDownloadTable(GrChipID_t tmu, GrTexTable_t type, void* data)
+void FX_CALL grTexDownloadTable(GrChipID_t tmu, GrTexTable_t type, void* data)
 {
     if (GL_Tracing()) GL_TraceLine("grTexDownloadTable(%d, %d, %s)", tmu, type, GL_PointerText(data).text);
     GLBoard& b = gl_board;
@@ -228,7 +228,7 @@ void grTexDownloadTable(GrChipID_t tmu, GrTexTable_t type, void* data)
     GL_MarkDirty();
 }
 
-void grTexSource(GrChipID_t tmu, FxU32 startAddress, FxU32 evenOdd, GrTexInfo* info)
+void FX_CALL grTexSource(GrChipID_t tmu, FxU32 startAddress, FxU32 evenOdd, GrTexInfo* info)
 {
     if (GL_Tracing())
         GL_TraceLine("grTexSource(%d, %u, %u, %s)", tmu, startAddress, evenOdd, GL_TexInfoText(info).text);
@@ -259,7 +259,7 @@ void grTexSource(GrChipID_t tmu, FxU32 startAddress, FxU32 evenOdd, GrTexInfo* i
     GL_MarkDirty();
 }
 
-void guTexMemReset(void)
+void FX_CALL guTexMemReset(void)
 {
     if (GL_Tracing()) GL_TraceLine("guTexMemReset()");
 }

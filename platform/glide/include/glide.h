@@ -47,15 +47,26 @@ typedef struct { float r, g, b, a; } FxColor4;
 #define FXTRUE  1
 #define FXFALSE 0
 
+/* FX_ENTRY marks an entry point of the board library, FX_CALL its calling
+** convention: __stdcall on 32-bit Windows (the callee pops the arguments, and
+** the exported names carry the argument bytes, "_grGlideInit@0"), the
+** platform's C convention elsewhere. On Windows the export table comes from
+** the module-definition file, so FX_ENTRY adds nothing there. */
 #ifndef FX_ENTRY
-#if defined(__GNUC__)
+#if defined(_WIN32)
+#define FX_ENTRY extern
+#elif defined(__GNUC__)
 #define FX_ENTRY __attribute__((visibility("default")))
 #else
 #define FX_ENTRY
 #endif
 #endif
 #ifndef FX_CALL
+#if defined(_WIN32) && !defined(_WIN64)
+#define FX_CALL __stdcall
+#else
 #define FX_CALL
+#endif
 #endif
 
 #define GLIDE_NUM_TMU 2
