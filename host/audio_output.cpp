@@ -3,10 +3,27 @@
 #include "audio_output.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 
+#include "report.h"
+
 namespace {
+
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA prints its own lines on standard error for every device it fails to
+// find; SDL then reports the failure once, which is the line the user gets.
+// The handler is set in the library SDL loads (the same handle once loaded).
+void SilenceSoundLibrary() {
+    if (CurrentVerbosity() == Verbosity::Verbose) return;
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (alsa == nullptr) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set != nullptr) set(&IgnoreAlsaMessage);
+}
 
 constexpr int kAheadMs = 500;
 constexpr int kDeviceFrames = 1024;
@@ -21,6 +38,7 @@ AudioOutput::~AudioOutput() {
 }
 
 bool AudioOutput::Open(std::string& error) {
+    SilenceSoundLibrary();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("no sound (") + SDL_GetError() + ")";
         return false;

@@ -2,7 +2,8 @@
 // lists its modules, loads the song, prepares the outputs, starts the chosen
 // module under the host's window, runs the visualisation loop in the chosen
 // mode (window, headless or offline), stops the module, then reports what
-// happened on standard output, one "name: value" line per fact.
+// happened on standard output, one "name: value" line per fact (with
+// --verbose; --list prints the report's plug-in and module lines).
 //
 // Exit status: 0 after a normal run, 1 when the plug-in, the song, the window
 // or an output cannot be used, 2 for a bad command line. A plug-in that ends
@@ -22,6 +23,7 @@
 #include "offline_output.h"
 #include "options.h"
 #include "plugin_loader.h"
+#include "report.h"
 #include "user_events.h"
 #include "vis_loop.h"
 #include "win32_host.h"
@@ -57,12 +59,12 @@ void ReportPluginWindow(HWND owner) {
     HWND w = FindOwnedWindow(owner);
     RECT outer, client;
     if (w == nullptr || !GetWindowRect(w, &outer) || !GetClientRect(w, &client)) {
-        std::printf("plugin window: none\n");
+        Report("plugin window: none\n");
         return;
     }
     char title[256];
     GetWindowTextA(w, title, sizeof title);
-    std::printf("plugin window: \"%s\" at %ld,%ld outer %ldx%ld client %ldx%ld\n", title, outer.left, outer.top,
+    Report("plugin window: \"%s\" at %ld,%ld outer %ldx%ld client %ldx%ld\n", title, outer.left, outer.top,
                 outer.right - outer.left, outer.bottom - outer.top, client.right, client.bottom);
 }
 
@@ -83,11 +85,11 @@ int Fail(const std::string& error) {
 bool LoadSong(const HostOptions& options, AudioClip& clip, std::string& error) {
     if (options.audio.empty()) {
         clip = MakeDemoSong();
-        std::printf("audio: demo song, %d Hz, %.2f s\n", clip.rate, clip.DurationUs() / 1e6);
+        Report("audio: demo song, %d Hz, %.2f s\n", clip.rate, clip.DurationUs() / 1e6);
         return true;
     }
     if (!ReadAudioFile(options.audio, clip, error)) return false;
-    std::printf("audio: %s, %d Hz, %.2f s\n", options.audio.c_str(), clip.rate, clip.DurationUs() / 1e6);
+    Report("audio: %s, %d Hz, %.2f s\n", options.audio.c_str(), clip.rate, clip.DurationUs() / 1e6);
     return true;
 }
 
@@ -128,7 +130,7 @@ bool Host::PlanRun(std::string& error) {
     if (plan_.mode == HostMode::Auto) {
         plan_.mode = WindowOutput::DisplayNamed() ? HostMode::Window : HostMode::Headless;
         if (plan_.mode == HostMode::Headless)
-            std::fprintf(stderr, "vishost: no display, so no window: running headless (--output records the pictures)\n");
+            Warn("no display, so no window: running headless (--output records the pictures)");
     }
     if (plan_.mode == HostMode::Window && !WindowOutput::DisplayNamed()) {
         error = "--window needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set (use --headless or --output)";
@@ -158,8 +160,8 @@ bool Host::PlanRun(std::string& error) {
     if (!display_->Open("vishost: " + std::string(Text(plugin_.header->description)), 640, 480, error)) return false;
     auto sound = std::make_unique<AudioOutput>(clip_);
     std::string why;
-    if (!sound->Open(why)) std::fprintf(stderr, "vishost: %s; the pictures follow the wall clock\n", why.c_str());
-    std::printf("sound: %s\n", sound->driver());
+    if (!sound->Open(why)) Warn("%s; the pictures follow the wall clock", why.c_str());
+    Report("sound: %s\n", sound->driver());
     sound_ = sound.get();
     plan_.clock = std::move(sound);
     capture_ = std::make_unique<FrameCapture>();
@@ -189,11 +191,11 @@ LoopResult Host::Loop(winampVisModule& module, bool& outputfailed) {
     if (sound_) sound_->Start();
     std::fflush(stdout);
     LoopResult result = RunVisLoop(module, source, *plan_.clock, plan_.settings, hooks);
-    std::printf("frames: %llu\n", static_cast<unsigned long long>(result.frames));
-    std::printf("messages: %llu\n", static_cast<unsigned long long>(result.messages));
-    std::printf("ended: %s (%d)\n", EndName(result.end), result.code);
-    std::printf("events: %zu played, %zu dropped\n", events.played(), events.dropped());
-    if (display_) std::printf("keys forwarded: %u\n", display_->keys());
+    Report("frames: %llu\n", static_cast<unsigned long long>(result.frames));
+    Report("messages: %llu\n", static_cast<unsigned long long>(result.messages));
+    Report("ended: %s (%d)\n", EndName(result.end), result.code);
+    Report("events: %zu played, %zu dropped\n", events.played(), events.dropped());
+    if (display_) Report("keys forwarded: %u\n", display_->keys());
     return result;
 }
 
@@ -205,10 +207,10 @@ int Host::Run() {
     std::string path = options_.plugin.empty() ? DefaultPluginPath() : options_.plugin;
     std::string error;
     if (!LoadPlugin(path, plugin_, error)) return Fail(error);
-    std::printf("plugin: \"%s\" (%s)\n", Text(plugin_.header->description), plugin_.path.c_str());
-    std::printf("modules: %zu\n", plugin_.modules.size());
+    Report("plugin: \"%s\" (%s)\n", Text(plugin_.header->description), plugin_.path.c_str());
+    Report("modules: %zu\n", plugin_.modules.size());
     for (std::size_t i = 0; i < plugin_.modules.size(); ++i)
-        std::printf("module %zu: \"%s\"\n", i, Text(plugin_.modules[i]->description));
+        Report("module %zu: \"%s\"\n", i, Text(plugin_.modules[i]->description));
     if (options_.list) return 0;
     if (static_cast<std::size_t>(options_.module) >= plugin_.modules.size())
         return Fail("plug-in " + path + " has no module " + std::to_string(options_.module));
@@ -219,13 +221,13 @@ int Host::Run() {
     module.nCh = kChannels;
     if (options_.config) {
         module.Config(&module);
-        std::printf("config: called\n");
+        Report("config: called\n");
         return 0;
     }
     if (!LoadSong(options_, clip_, error)) return Fail(error);
     module.sRate = clip_.rate;
     if (!PlanRun(error)) return Fail(error);
-    std::printf("mode: %s\n", ModeName(plan_.mode));
+    Report("mode: %s\n", ModeName(plan_.mode));
     std::fflush(stdout);
 
     // Init makes the plug-in's own folder current so that it finds its files;
@@ -239,7 +241,7 @@ int Host::Run() {
         Drain();
         return Fail("Init of module " + std::to_string(options_.module) + " failed (" + std::to_string(init) + ")");
     }
-    std::printf("init: ok\n");
+    Report("init: ok\n");
     ReportPluginWindow(window_.hwnd);
     bool failed = false;
     if (plan_.mode == HostMode::Offline && !offline_.Start(clip_, options_.fps, plan_.settings.frames, outputerror_))
@@ -253,18 +255,18 @@ int Host::Run() {
             failed = true;
             outputerror_ = finisherror;
         }
-        for (const std::string& w : warnings) std::fprintf(stderr, "vishost: %s\n", w.c_str());
+        for (const std::string& w : warnings) Warn("%s", w.c_str());
         if (!failed && offline_.HasStream())
-            std::printf("output: %s (%llu frames)\n", offline_.target().path.c_str(),
+            Report("output: %s (%llu frames)\n", offline_.target().path.c_str(),
                         static_cast<unsigned long long>(result.frames));
     }
     ReportPluginWindow(window_.hwnd);
     std::fflush(stdout);
 
     module.Quit(&module);
-    std::printf("quit: called\n");
+    Report("quit: called\n");
     Drain();
-    std::printf("host key releases: %u\n", window_.keyreleases);
+    Report("host key releases: %u\n", window_.keyreleases);
     std::fflush(stdout);
     return failed ? Fail(outputerror_) : 0;
 }
@@ -280,6 +282,8 @@ int main(int argc, char** argv) {
         case ParseResult::Error: std::fprintf(stderr, "vishost: %s\n", error.c_str()); return 2;
         case ParseResult::Run: break;
     }
+    // --list's answer is the report's first lines.
+    SetVerbosity(options.list && options.verbosity == Verbosity::Normal ? Verbosity::Verbose : options.verbosity);
     Host host(options);
     return host.Run();
 }

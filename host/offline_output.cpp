@@ -7,6 +7,7 @@
 
 #include "frame_clock.h"
 #include "png_writer.h"
+#include "report.h"
 #include "video_writer.h"
 #include "y4m_writer.h"
 
@@ -37,7 +38,7 @@ bool OfflineOutput::Start(const AudioClip& clip, unsigned fps, std::uint64_t fra
         }
         if (!writer_) return false;
     }
-    progress_ = std::make_unique<Progress>(frames, stderr);
+    progress_ = std::make_unique<Progress>(frames, CurrentVerbosity() == Verbosity::Quiet ? nullptr : stderr);
     return true;
 }
 

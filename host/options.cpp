@@ -97,6 +97,9 @@ bool ParseMetrics(const std::string& text, HostOptions& o) {
 
 }  // namespace
 
+const char* const kVideoPresets[] = {"ultrafast", "superfast", "veryfast", "faster", "fast",
+                                     "medium",    "slow",      "slower",   "veryslow", nullptr};
+
 const char* UsageText() {
     return "Usage: vishost [options] [AUDIO-FILE]\n"
            "Plays a song into a Winamp visualisation plug-in and shows or records its\n"
@@ -123,6 +126,11 @@ const char* UsageText() {
            "  --still FRAME:PNG    write frame FRAME (counted from 0) as a PNG picture;\n"
            "                       renders offline; may be given more than once\n"
            "  --fps N              offline frame rate (default 60)\n"
+           "  --video-preset NAME  the encoder's speed for a video: ultrafast, superfast,\n"
+           "                       veryfast, faster, fast, medium, slow, slower, veryslow\n"
+           "                       (default: veryfast for H.264, faster for VP9)\n"
+           "  --crf N              the video's constant quality, lower is better: 0-51 for\n"
+           "                       H.264 (default 18), 0-63 for VP9 (default 30)\n"
            "\n"
            "The plug-in:\n"
            "  --plugin PATH        plug-in to load (default: vis_ondrel.so beside vishost)\n"
@@ -138,6 +146,9 @@ const char* UsageText() {
            "  --move-at FRAME:X,Y  move the plug-in's window to X,Y before frame FRAME\n"
            "  --frame-metrics B,C,T  window frame: border, caption, tool-window caption\n"
            "\n"
+           "  --quiet              print errors only\n"
+           "  --verbose            also print the run report (plug-in, modules, frames,\n"
+           "                       how the run ended) and the sound library's messages\n"
            "  --help               show this text\n"
            "  --version            show the version\n"
            "\n"
@@ -152,7 +163,7 @@ const char* UsageText() {
 }
 
 ParseResult ParseOptions(int argc, char** argv, HostOptions& o, std::string& error) {
-    bool window = false, headless = false, optionsdone = false;
+    bool window = false, headless = false, optionsdone = false, quiet = false, verbose = false;
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i], value;
@@ -199,6 +210,27 @@ ParseResult ParseOptions(int argc, char** argv, HostOptions& o, std::string& err
             if (!flag(window)) return ParseResult::Error;
         } else if (arg == "--no-delay") {
             if (!flag(o.nodelay)) return ParseResult::Error;
+        } else if (arg == "--quiet") {
+            if (!flag(quiet)) return ParseResult::Error;
+        } else if (arg == "--verbose") {
+            if (!flag(verbose)) return ParseResult::Error;
+        } else if (arg == "--video-preset") {
+            if (!take()) return ParseResult::Error;
+            bool known = false;
+            for (const char* const* p = kVideoPresets; *p; ++p) known = known || value == *p;
+            if (!known) {
+                error = "--video-preset needs one of ultrafast, superfast, veryfast, faster, fast, medium, slow, "
+                        "slower, veryslow, not \"" + value + "\"";
+                return ParseResult::Error;
+            }
+            o.videopreset = value;
+        } else if (arg == "--crf") {
+            if (!take()) return ParseResult::Error;
+            if (!ParseUnsigned(value, 63, n)) {
+                error = "--crf needs a quality from 0 to 63 (0-51 for H.264), not \"" + value + "\"";
+                return ParseResult::Error;
+            }
+            o.crf = static_cast<int>(n);
         } else if (arg == "--list") {
             if (!flag(o.list)) return ParseResult::Error;
         } else if (arg == "--config") {
@@ -286,6 +318,11 @@ ParseResult ParseOptions(int argc, char** argv, HostOptions& o, std::string& err
         error = "give --frames or --duration, not both";
         return ParseResult::Error;
     }
+    if (quiet && verbose) {
+        error = "give --quiet or --verbose, not both";
+        return ParseResult::Error;
+    }
+    o.verbosity = quiet ? Verbosity::Quiet : verbose ? Verbosity::Verbose : Verbosity::Normal;
     bool offline = !o.output.empty() || !o.stills.empty();
     if (window && (headless || offline)) {
         error = offline ? "--output and --still render offline; they cannot be combined with --window"

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "report.h"
+
 // Something a user does to the plug-in's window before frame `frame` (0-based)
 // is rendered: press and release key `vk` (WM_KEYDOWN, then WM_KEYUP), or move
 // the window's top-left corner to x, y.
@@ -45,7 +47,13 @@ struct HostOptions {
     bool framemetrics = false;   // frame metrics given
     int border = 0, caption = 0, toolcaption = 0;
     std::vector<UserEvent> events;  // sorted by frame, in command-line order within a frame
+    Verbosity verbosity = Verbosity::Normal;  // --quiet, --verbose
+    std::string videopreset;     // --video-preset: an x264 preset name; empty: the container's default
+    int crf = -1;                // --crf: the encoder's constant quality; -1: the container's default
 };
+
+// The preset names --video-preset takes, fastest first, null-terminated.
+extern const char* const kVideoPresets[];
 
 enum class ParseResult { Run, Help, Version, Error };
 

@@ -10,11 +10,12 @@ constexpr int kBarWidth = 24;
 }  // namespace
 
 Progress::Progress(std::uint64_t total, std::FILE* stream)
-    : total_(total), stream_(stream), terminal_(isatty(fileno(stream)) != 0), start_(Clock::now()), last_(start_) {}
+    : total_(total), stream_(stream), terminal_(stream && isatty(fileno(stream)) != 0), start_(Clock::now()), last_(start_) {}
 
 double Progress::Seconds() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
 
 void Progress::Update(std::uint64_t done) {
+    if (stream_ == nullptr) return;
     Clock::time_point now = Clock::now();
     double since = std::chrono::duration<double>(now - last_).count();
     if (since < (terminal_ ? 0.1 : 5.0)) return;
@@ -23,6 +24,7 @@ void Progress::Update(std::uint64_t done) {
 }
 
 void Progress::Finish(std::uint64_t done) {
+    if (stream_ == nullptr) return;
     if (terminal_) Line(done);
     double s = Seconds();
     if (terminal_) std::fputc('\n', stream_);

@@ -13,7 +13,7 @@
 
 class Progress {
 public:
-    // total: the frames the run will make (0: unknown).
+    // total: the frames the run will make (0: unknown); stream null: silent.
     Progress(std::uint64_t total, std::FILE* stream);
 
     void Update(std::uint64_t done);

@@ -26,14 +26,14 @@ STILL="$OUT/ondrel-still.png"
 STILL_FRAME=$(( SECONDS_SHOWN * 60 * 2 / 5 ))
 rm -f "$STILL"
 echo "Rendering ${SECONDS_SHOWN} s of the demo song at 60 frames per second..."
-"$VISHOST" --headless --duration "$SECONDS_SHOWN" --fps 60 --output "$VIDEO" --still "$STILL_FRAME:$STILL" \
+"$VISHOST" --verbose --headless --duration "$SECONDS_SHOWN" --fps 60 --output "$VIDEO" --still "$STILL_FRAME:$STILL" \
   >"$OUT/vishost-report.txt"
 echo "Wrote $VIDEO"
 echo "Wrote $STILL"
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "Playing the demo song in a window (Escape or closing the window stops it)..."
-  "$VISHOST" --window --duration "$SECONDS_SHOWN" >/dev/null
+  "$VISHOST" --window --duration "$SECONDS_SHOWN"
 else
   echo "No display (DISPLAY / WAYLAND_DISPLAY unset): skipping the window."
 fi

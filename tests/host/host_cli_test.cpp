@@ -52,6 +52,13 @@ TEST(HostCli, OptionsPickModeSongAndLength) {
     ASSERT_EQ(o.stills.size(), 2u);
     EXPECT_EQ(o.stills[0].frame, 3u) << "stills in frame order";
     EXPECT_EQ(o.stills[1].path, "b.png");
+    EXPECT_EQ(o.verbosity, Verbosity::Normal);
+    EXPECT_TRUE(o.videopreset.empty());
+    EXPECT_EQ(o.crf, -1) << "the container's defaults unless asked";
+    ASSERT_EQ(Parse({"--quiet", "--video-preset", "slow", "--crf=23"}, o, error), ParseResult::Run) << error;
+    EXPECT_EQ(o.verbosity, Verbosity::Quiet);
+    EXPECT_EQ(o.videopreset, "slow");
+    EXPECT_EQ(o.crf, 23);
 }
 
 TEST(HostCli, ContradictionsAndBadValuesAreRefused) {
@@ -62,7 +69,8 @@ TEST(HostCli, ContradictionsAndBadValuesAreRefused) {
         {"--duration", "0"},                   {"--duration", "-2"},       {"--duration", "ten"},
         {"--frames", "0"},                     {"--still", "5"},           {"--still", "5:a.jpg"},
         {"--still", "x:a.png"},                {"--output"},               {"--audio="},
-        {"--window=yes"},
+        {"--window=yes"},                      {"--quiet", "--verbose"},   {"--quiet=1"},
+        {"--video-preset", "quick"},           {"--crf", "64"},            {"--crf", "-1"},
     };
     for (const std::vector<std::string>& args : bad) {
         HostOptions o;
@@ -119,23 +127,39 @@ TEST_F(HostCliRun, SongsAndOutputsThatCannotBeUsedStopBeforeThePluginStarts) {
 
 TEST_F(HostCliRun, WindowNeedsADisplayAndWithoutOneTheDefaultIsHeadless) {
     std::vector<std::string> nodisplay{"DISPLAY", "WAYLAND_DISPLAY"};
-    ChildResult r = hosttest::RunChild(dir_, {"--plugin", hosttest::FakePlugin(), "--window"}, nodisplay);
+    ChildResult r = hosttest::RunChild(dir_, {"--verbose", "--plugin", hosttest::FakePlugin(), "--window"}, nodisplay);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("vishost: --window needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set"),
               std::string::npos)
         << r.err;
-    ChildResult d = hosttest::RunChild(dir_, {"--plugin", hosttest::FakePlugin(), "--frames", "2", "--no-delay"}, nodisplay);
+    ChildResult d = hosttest::RunChild(dir_, {"--verbose", "--plugin", hosttest::FakePlugin(), "--frames", "2", "--no-delay"}, nodisplay);
     EXPECT_EQ(d.status, 0) << d.err;
     EXPECT_NE(d.out.find("mode: headless\n"), std::string::npos) << d.out;
 }
 
 TEST_F(HostCliRun, HeadlessRunEndsWithTheSongOnWinampsClock) {
     // fake_vis asks for 5 ms between frames: a 0.1 s song is 20 frames.
-    ChildResult r = hosttest::RunChild(dir_, {"--plugin", hosttest::FakePlugin(), "--headless", "--no-delay",
+    ChildResult r = hosttest::RunChild(dir_, {"--verbose", "--plugin", hosttest::FakePlugin(), "--headless", "--no-delay",
                                               "--duration", "0.1"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("frames: 20\nmessages: 0\nended: end of song (0)\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("audio: demo song, 44100 Hz, 16.00 s\n"), std::string::npos) << r.out;
+}
+
+TEST_F(HostCliRun, ReportOnlyWhenVerboseAndQuietLeavesErrorsOnly) {
+    std::vector<std::string> run{"--plugin", hosttest::FakePlugin(), "--frames", "2", "--output", "a.y4m",
+                                 "--still", "9:late.png"};
+    ChildResult normal = hosttest::RunChild(dir_, run);
+    ASSERT_EQ(normal.status, 0) << normal.err;
+    EXPECT_TRUE(normal.out.empty()) << normal.out;
+    EXPECT_NE(normal.err.find("vishost: still late.png not written"), std::string::npos) << normal.err;
+    EXPECT_NE(normal.err.find("vishost: rendered 2 frames"), std::string::npos) << normal.err;
+    run.insert(run.begin(), "--quiet");
+    ChildResult quiet = hosttest::RunChild(dir_, run);
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(CountOf(quiet.err, "vishost:"), 0) << quiet.err;
+    ExpectOneLine(hosttest::RunChild(dir_, {"--quiet", "--plugin", hosttest::FakePlugin(), "--output", "a.txt"}), 1,
+                  "cannot tell what to write");
 }
 
 TEST_F(HostCliRun, MissingModelFileShowsThePluginsMessageAndItsExitCode) {
@@ -147,7 +171,7 @@ TEST_F(HostCliRun, MissingModelFileShowsThePluginsMessageAndItsExitCode) {
     } cases[] = {{"walls.bxo", "Cannot find the walls.bxo file"}, {"ondrel.bxo", "Cannot find the ondrel.bxo file"}};
     for (const Case& c : cases) {
         std::remove((dir_ + "/" + c.remove).c_str());
-        ChildResult r = hosttest::RunChild(dir_, {"--plugin", plugin, "--output", "x.y4m"});
+        ChildResult r = hosttest::RunChild(dir_, {"--verbose", "--plugin", plugin, "--output", "x.y4m"});
         EXPECT_EQ(r.status, 1) << r.out;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(CountOf(r.out, "init: ok"), 0);
@@ -165,7 +189,7 @@ TEST_F(HostCliRun, RelativeOutputPathsAreTakenFromTheStartFolder) {
     mkdir(plugdir.c_str(), 0755);
     std::string plugin = hosttest::CopyOndrel(plugdir);
     if (plugin.empty()) GTEST_SKIP() << "vis_ondrel.so is not built";
-    ChildResult r = hosttest::RunChild(dir_, {"--plugin", plugin, "--frames", "2", "--output", "rel.y4m",
+    ChildResult r = hosttest::RunChild(dir_, {"--verbose", "--plugin", plugin, "--frames", "2", "--output", "rel.y4m",
                                               "--still", "1:rel.png"});
     ASSERT_EQ(r.status, 0) << r.err;
     struct stat st{};

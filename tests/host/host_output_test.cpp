@@ -220,7 +220,7 @@ TEST_F(HostOutput, WriteCheckMakesFoldersAndLeavesNothingBehind) {
 // are black) check the plumbing; runs with the real plug-in check pictures.
 TEST_F(HostOutput, OfflineY4mAndPngFramesAreTheSameOnEveryRun) {
     for (int run = 0; run < 2; ++run) {
-        ChildResult r = hosttest::RunChild(dir_, {"--plugin", hosttest::FakePlugin(), "--fps", "25", "--frames", "7",
+        ChildResult r = hosttest::RunChild(dir_, {"--verbose", "--plugin", hosttest::FakePlugin(), "--fps", "25", "--frames", "7",
                                                   "--output", "run" + std::to_string(run) + ".y4m", "--still",
                                                   "3:still" + std::to_string(run) + ".png"});
         ASSERT_EQ(r.status, 0) << r.err;
@@ -235,7 +235,7 @@ TEST_F(HostOutput, OfflineY4mAndPngFramesAreTheSameOnEveryRun) {
     EXPECT_TRUE(a == b) << "both runs wrote the same bytes";
     EXPECT_TRUE(ReadFile(dir_ + "/still0.png") == ReadFile(dir_ + "/still1.png"));
 
-    ChildResult png = hosttest::RunChild(dir_, {"--plugin", hosttest::FakePlugin(), "--frames", "3", "--output", "frames/"});
+    ChildResult png = hosttest::RunChild(dir_, {"--verbose", "--plugin", hosttest::FakePlugin(), "--frames", "3", "--output", "frames/"});
     ASSERT_EQ(png.status, 0) << png.err;
     for (const char* name : {"frame-00000.png", "frame-00001.png", "frame-00002.png"})
         EXPECT_TRUE(Exists(dir_ + "/frames/" + name)) << name;
@@ -252,14 +252,14 @@ TEST_F(HostOutput, FrameCountFollowsTheSongTheDurationOrTheLastStill) {
         {{"--still", "4:s.png", "--still", "2:t.png"}, "frames: 5\n"},
     };
     for (Case& c : cases) {
-        c.args.insert(c.args.begin(), {"--plugin", hosttest::FakePlugin()});
+        c.args.insert(c.args.begin(), {"--verbose", "--plugin", hosttest::FakePlugin()});
         ChildResult r = hosttest::RunChild(dir_, c.args);
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_NE(r.out.find(c.frames), std::string::npos) << c.args[2] << ": " << r.out;
+        EXPECT_NE(r.out.find(c.frames), std::string::npos) << c.args[3] << ": " << r.out;
     }
     EXPECT_TRUE(Exists(dir_ + "/s.png") && Exists(dir_ + "/t.png"));
 
-    ChildResult late = hosttest::RunChild(dir_, {"--plugin", hosttest::FakePlugin(), "--frames", "2", "--still", "9:late.png"});
+    ChildResult late = hosttest::RunChild(dir_, {"--verbose", "--plugin", hosttest::FakePlugin(), "--frames", "2", "--still", "9:late.png"});
     EXPECT_EQ(late.status, 0) << late.err;
     EXPECT_NE(late.err.find("vishost: still late.png not written: the run ended after 2 frames, before frame 9"),
               std::string::npos)
@@ -267,7 +267,7 @@ TEST_F(HostOutput, FrameCountFollowsTheSongTheDurationOrTheLastStill) {
 }
 
 TEST_F(HostOutput, VideoThroughFfmpegOrAClearErrorWithoutIt) {
-    ChildResult missing = hosttest::RunChild(dir_, {"--plugin", hosttest::FakePlugin(), "--output", "v.mp4"},
+    ChildResult missing = hosttest::RunChild(dir_, {"--verbose", "--plugin", hosttest::FakePlugin(), "--output", "v.mp4"},
                                              {"VISHOST_FFMPEG=/nonexistent/ffmpeg"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(CountOf(missing.err, "\n"), 1) << missing.err;
@@ -277,7 +277,7 @@ TEST_F(HostOutput, VideoThroughFfmpegOrAClearErrorWithoutIt) {
     EXPECT_EQ(CountOf(missing.err, "fake: Init"), 0) << "refused before the plug-in starts";
 
     if (FindFfmpeg().empty()) GTEST_SKIP() << "ffmpeg is not installed";
-    ChildResult r = hosttest::RunChild(dir_, {"--plugin", hosttest::FakePlugin(), "--output", "out/v.mp4", "--duration",
+    ChildResult r = hosttest::RunChild(dir_, {"--verbose", "--plugin", hosttest::FakePlugin(), "--output", "out/v.mp4", "--duration",
                                               "1", "--fps", "30"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("output: out/v.mp4 (30 frames)"), std::string::npos) << r.out;
@@ -289,7 +289,7 @@ TEST_F(HostOutput, VideoThroughFfmpegOrAClearErrorWithoutIt) {
     EXPECT_NE(streams.find("video,640,480"), std::string::npos) << streams;
     EXPECT_NE(streams.find("audio"), std::string::npos) << "the song is in the video: " << streams;
 
-    ChildResult bad = hosttest::RunChild(dir_, {"--plugin", hosttest::FakePlugin(), "--output", "w.webm", "--frames", "2"},
+    ChildResult bad = hosttest::RunChild(dir_, {"--verbose", "--plugin", hosttest::FakePlugin(), "--output", "w.webm", "--frames", "2"},
                                          {"VISHOST_FFMPEG=/bin/false"});
     EXPECT_EQ(bad.status, 1) << "an ffmpeg that fails is an error: " << bad.out;
     EXPECT_NE(bad.err.find("w.webm"), std::string::npos) << bad.err;
@@ -305,7 +305,7 @@ TEST_F(HostOutput, RealPluginFramesRepeatAndFollowTheSong) {
     std::string error;
     ASSERT_TRUE(WriteWavFile(dir_ + "/silence.wav", silence, silence.frames(), error)) << error;
     for (const char* run : {"a", "b", "silent"}) {
-        std::vector<std::string> args{"--plugin", plugin, "--frames", "12", "--output", std::string(run) + ".y4m",
+        std::vector<std::string> args{"--verbose", "--plugin", plugin, "--frames", "12", "--output", std::string(run) + ".y4m",
                                       "--still", std::string("11:") + run + ".png"};
         if (std::string(run) == "silent") args.push_back("silence.wav");
         ChildResult r = hosttest::RunChild(dir_, args);

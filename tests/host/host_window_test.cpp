@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -82,13 +83,31 @@ TEST(HostWindowRun, PlaysTheSongInAWindowFollowingTheSoundCard) {
     VirtualDisplay x;
     if (x.display().empty()) GTEST_SKIP() << "no virtual X display (Xvfb)";
     std::string dir = hosttest::ScratchDir("host_window");
-    hosttest::ChildResult r = hosttest::RunChild(dir, {"--plugin", hosttest::FakePlugin(), "--duration", "0.5"}, WindowEnv(x));
+    hosttest::ChildResult r = hosttest::RunChild(dir, {"--verbose", "--plugin", hosttest::FakePlugin(), "--duration", "0.5"}, WindowEnv(x));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("mode: window\n"), std::string::npos) << "a display is there, so a window: " << r.out;
     EXPECT_NE(r.out.find("sound: dummy\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("ended: end of song (0)\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("quit: called\n"), std::string::npos) << r.out;
     EXPECT_GE(hosttest::CountOf(r.err, "fake: Render"), 5) << "frames all through the half second";
+}
+
+TEST(HostWindowRun, AMissingSoundDeviceIsOneLineWithoutTheSoundLibrarysOwn) {
+    VirtualDisplay x;
+    if (x.display().empty()) GTEST_SKIP() << "no virtual X display (Xvfb)";
+    std::string dir = hosttest::ScratchDir("host_window");
+    std::ofstream(dir + "/alsa.conf").flush();  // ALSA with no devices at all
+    std::vector<std::string> env = WindowEnv(x);
+    env[2] = "SDL_AUDIODRIVER=alsa";
+    env.push_back("ALSA_CONFIG_PATH=" + dir + "/alsa.conf");
+    hosttest::ChildResult quiet = hosttest::RunChild(dir, {"--plugin", hosttest::FakePlugin(), "--duration", "0.2"}, env);
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_TRUE(quiet.out.empty()) << "no report unless --verbose: " << quiet.out;
+    EXPECT_EQ(hosttest::CountOf(quiet.err, "ALSA lib"), 0) << quiet.err;
+    EXPECT_EQ(hosttest::CountOf(quiet.err, "vishost: no sound (ALSA"), 1) << quiet.err;
+    EXPECT_EQ(hosttest::CountOf(quiet.err, "vishost:"), 1) << quiet.err;
+    hosttest::ChildResult verbose = hosttest::RunChild(dir, {"--verbose", "--plugin", hosttest::FakePlugin(), "--duration", "0.2"}, env);
+    EXPECT_GE(hosttest::CountOf(verbose.err, "ALSA lib"), 1) << "--verbose keeps the library's messages: " << verbose.err;
 }
 
 TEST(HostWindowRun, ClosingTheWindowEndsTheRunCleanly) {
@@ -110,7 +129,7 @@ TEST(HostWindowRun, ClosingTheWindowEndsTheRunCleanly) {
                 setenv(kv.substr(0, eq).c_str(), kv.substr(eq + 1).c_str(), 1);
         }
         std::string exe = std::string(BX_BIN_DIR) + "/vishost", plugin = hosttest::FakePlugin();
-        execl(exe.c_str(), exe.c_str(), "--window", "--plugin", plugin.c_str(), static_cast<char*>(nullptr));
+        execl(exe.c_str(), exe.c_str(), "--verbose", "--window", "--plugin", plugin.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     // Wait for the first frames, then ask the window to close the way a desktop

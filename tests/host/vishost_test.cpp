@@ -37,6 +37,7 @@ protected:
     Result Run(std::vector<std::string> args, const char* fake = nullptr) {
         std::vector<std::string> env;
         if (fake) env.push_back(std::string("FAKE_VIS=") + fake);
+        args.insert(args.begin(), "--verbose");
         return hosttest::RunChild(dir_, std::move(args), env);
     }
 

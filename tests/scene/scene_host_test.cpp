@@ -21,7 +21,7 @@ std::string PluginFolder(const std::string& without = "") {
 
 ChildResult Host(const std::string& dir, int frames, std::vector<std::string> extra = {},
                  const std::vector<std::string>& env = {}) {
-    std::vector<std::string> args{"--plugin", dir + "/vis_ondrel.so", "--headless", "--no-delay", "--frames",
+    std::vector<std::string> args{"--verbose", "--plugin", dir + "/vis_ondrel.so", "--headless", "--no-delay", "--frames",
                                   std::to_string(frames)};
     args.insert(args.end(), extra.begin(), extra.end());
     return hosttest::RunChild(dir, args, env);
