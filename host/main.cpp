@@ -25,6 +25,7 @@
 #include "plugin_loader.h"
 #include "report.h"
 #include "user_events.h"
+#include "vis_dump.h"
 #include "vis_loop.h"
 #include "win32_host.h"
 #include "window_output.h"
@@ -104,6 +105,7 @@ class Host {
 public:
     Host(const HostOptions& options) : options_(options) {}
     ~Host() {
+        if (visdump_) std::fclose(visdump_);
         DestroyHostWindow(window_);
         UnloadPlugin(plugin_);
     }
@@ -122,6 +124,7 @@ private:
     std::unique_ptr<WindowOutput> display_;
     AudioOutput* sound_ = nullptr;  // the clock in window mode
     std::unique_ptr<FrameCapture> capture_;
+    std::FILE* visdump_ = nullptr;
     std::string outputerror_;
 };
 
@@ -169,7 +172,19 @@ bool Host::PlanRun(std::string& error) {
 }
 
 LoopResult Host::Loop(winampVisModule& module, bool& outputfailed) {
-    AudioSource source(clip_);
+    AudioSource song(clip_);
+    VisSource* source = &song;
+    std::unique_ptr<VisDumpSource> dump;
+    if (visdump_) {
+        dump = std::make_unique<VisDumpSource>(song, visdump_);
+        int delay = module.delayMs > 0 && module.delayMs <= 1000 ? module.delayMs : 0;
+        if (plan_.mode == HostMode::Offline)
+            dump->SetFrameRate(options_.fps, 1, static_cast<std::uint32_t>(clip_.rate));
+        else
+            dump->SetFrameRate(delay ? 1000 : 0, delay ? static_cast<std::uint32_t>(delay) : 1,
+                               static_cast<std::uint32_t>(clip_.rate));
+        source = dump.get();
+    }
     UserEventPlayer events(options_.events, window_.hwnd);
     LoopHooks hooks;
     hooks.beforeframe = [&](std::uint64_t frame) {
@@ -190,7 +205,11 @@ LoopResult Host::Loop(winampVisModule& module, bool& outputfailed) {
     }
     if (sound_) sound_->Start();
     std::fflush(stdout);
-    LoopResult result = RunVisLoop(module, source, *plan_.clock, plan_.settings, hooks);
+    LoopResult result = RunVisLoop(module, *source, *plan_.clock, plan_.settings, hooks);
+    if (dump && !dump->ok() && !outputfailed) {
+        outputfailed = true;
+        outputerror_ = "cannot write the visualisation dump " + options_.visdump;
+    }
     Report("frames: %llu\n", static_cast<unsigned long long>(result.frames));
     Report("messages: %llu\n", static_cast<unsigned long long>(result.messages));
     Report("ended: %s (%d)\n", EndName(result.end), result.code);
@@ -227,6 +246,7 @@ int Host::Run() {
     if (!LoadSong(options_, clip_, error)) return Fail(error);
     module.sRate = clip_.rate;
     if (!PlanRun(error)) return Fail(error);
+    if (!options_.visdump.empty() && (visdump_ = OpenVisDump(options_.visdump, error)) == nullptr) return Fail(error);
     Report("mode: %s\n", ModeName(plan_.mode));
     std::fflush(stdout);
 
@@ -265,6 +285,14 @@ int Host::Run() {
 
     module.Quit(&module);
     Report("quit: called\n");
+    if (visdump_) {
+        bool closed = std::fclose(visdump_) == 0;
+        visdump_ = nullptr;
+        if (!closed && !failed) {
+            failed = true;
+            outputerror_ = "cannot write the visualisation dump " + options_.visdump;
+        }
+    }
     Drain();
     Report("host key releases: %u\n", window_.keyreleases);
     std::fflush(stdout);

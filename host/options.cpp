@@ -145,6 +145,8 @@ const char* UsageText() {
            "                       number); may be given more than once\n"
            "  --move-at FRAME:X,Y  move the plug-in's window to X,Y before frame FRAME\n"
            "  --frame-metrics B,C,T  window frame: border, caption, tool-window caption\n"
+           "  --vis-dump FILE      record the spectrum and waveform bytes handed to the\n"
+           "                       plug-in, frame by frame (format: host/vis_dump.h)\n"
            "\n"
            "  --quiet              print errors only\n"
            "  --verbose            also print the run report (plug-in, modules, frames,\n"
@@ -235,13 +237,13 @@ ParseResult ParseOptions(int argc, char** argv, HostOptions& o, std::string& err
             if (!flag(o.list)) return ParseResult::Error;
         } else if (arg == "--config") {
             if (!flag(o.config)) return ParseResult::Error;
-        } else if (arg == "--plugin" || arg == "--audio" || arg == "--output") {
+        } else if (arg == "--plugin" || arg == "--audio" || arg == "--output" || arg == "--vis-dump") {
             if (!take()) return ParseResult::Error;
             if (value.empty()) {
                 error = arg + " needs a path";
                 return ParseResult::Error;
             }
-            (arg == "--plugin" ? o.plugin : arg == "--audio" ? o.audio : o.output) = value;
+            (arg == "--plugin" ? o.plugin : arg == "--audio" ? o.audio : arg == "--output" ? o.output : o.visdump) = value;
         } else if (arg == "--module") {
             if (!take()) return ParseResult::Error;
             if (!ParseUnsigned(value, 1000000, n)) {

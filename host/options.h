@@ -39,6 +39,7 @@ struct HostOptions {
     double duration = 0;         // seconds to play; 0: as long as the song
     unsigned fps = 60;           // offline frame rate
     std::string output;          // offline output path (PNG frames, .y4m or a video file)
+    std::string visdump;         // --vis-dump: record of the data the plug-in received
     std::vector<StillRequest> stills;
     HostMode mode = HostMode::Auto;
     bool nodelay = false;        // headless: do not wait delayMs between frames
