@@ -12,7 +12,8 @@
 // entries 0 up; 24 bits give the grey ramp (i/4, i/4, i/4) and each pixel the
 // grey index R*30/100 + G*59/100 + B*11/100 (at most 254); 1 bit keeps the two
 // fixed entries, a set bit giving index 1. A file whose rows or colour table
-// are not all there gives null.
+// are not all there gives null. A damaged file (bad header, truncated) is named
+// in the engine's log.
 #include "texture/bx_image.h"
 #include "texture/bx_imagefile.h"
 
@@ -25,6 +26,9 @@ namespace {
 constexpr int BMP_HEADERS = 54;      // file header (14) and the classic information header (40)
 constexpr int BMP_FILE_HEADER = 14;
 constexpr uint32_t BMP_INFO_MIN = 40;
+constexpr char BMP_KIND[] = "BMP file";
+
+long long Bytes(int64_t n) { return static_cast<long long>(n); }
 
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
@@ -83,8 +87,14 @@ IndexedImage* BX_LoadBMP(const char* path, Palette* palette)
         return nullptr;
     const int64_t start = file.Position();
     uint8_t header[BMP_HEADERS];
-    if (!file.ReadAll(header, sizeof header) || header[0] != 'B' || header[1] != 'M')
+    if (!file.ReadAll(header, sizeof header)) {
+        BX_LogDamage(path, BMP_KIND, "truncated at byte %lld of its 54-byte headers", Bytes(file.Size()));
         return nullptr;
+    }
+    if (header[0] != 'B' || header[1] != 'M') {
+        BX_LogDamage(path, BMP_KIND, "bad header: it does not start with \"BM\"");
+        return nullptr;
+    }
     const uint32_t offset = BX_ReadLE32(header + 10);
     const uint32_t infosize = BX_ReadLE32(header + 14);
     const auto width = static_cast<int32_t>(BX_ReadLE32(header + 18));
@@ -92,12 +102,19 @@ IndexedImage* BX_LoadBMP(const char* path, Palette* palette)
     const int bits = BX_ReadLE16(header + 28);
     const uint32_t compression = BX_ReadLE32(header + 30);
     const uint32_t used = BX_ReadLE32(header + 46);
-    if (compression != 0 || (bits != 1 && bits != 4 && bits != 8 && bits != 24) || infosize < BMP_INFO_MIN)
+    if (compression != 0 || (bits != 1 && bits != 4 && bits != 8 && bits != 24) || infosize < BMP_INFO_MIN) {
+        BX_LogDamage(path, BMP_KIND,
+                     "bad header: compression %u, %d bits per pixel, information header of %u bytes "
+                     "(0; 1, 4, 8 or 24; 40 or more are read)",
+                     compression, bits, infosize);
         return nullptr;
+    }
     const bool topdown = height < 0;
     const int64_t rows = topdown ? -static_cast<int64_t>(height) : height;
-    if (width < 1 || width > INT16_MAX || rows < 1 || rows > INT16_MAX)
+    if (width < 1 || width > INT16_MAX || rows < 1 || rows > INT16_MAX) {
+        BX_LogDamage(path, BMP_KIND, "bad header: a picture of %d x %lld", width, Bytes(rows));
         return nullptr;
+    }
 
     int64_t rowsize = 0;
     switch (bits) {
@@ -108,16 +125,23 @@ IndexedImage* BX_LoadBMP(const char* path, Palette* palette)
     }
     rowsize = (rowsize + 3) & ~int64_t{3};
     // Every row must be in the file; finding out before allocating costs nothing.
-    if (start + offset + rowsize * rows > file.Size())
+    if (start + offset + rowsize * rows > file.Size()) {
+        BX_LogDamage(path, BMP_KIND, "truncated at byte %lld of the %lld its %d x %lld pixels need", Bytes(file.Size()),
+                     Bytes(start + offset + rowsize * rows), width, Bytes(rows));
         return nullptr;
+    }
 
     IndexedImage* image = BX_NewImage(width, static_cast<int32_t>(rows));
-    if (image == nullptr)
+    if (image == nullptr) {
+        BX_LogDamage(path, BMP_KIND, "bad header: a picture of %d x %lld", width, Bytes(rows));
         return nullptr;
+    }
     if (bits == 4 || bits == 8) {
         const int32_t most = 1 << bits;
         const int32_t count = (used >= 1 && used < static_cast<uint32_t>(most)) ? static_cast<int32_t>(used) : most;
         if (!file.Seek(start + BMP_FILE_HEADER + infosize) || !ReadColourTable(file, palette, count)) {
+            BX_LogDamage(path, BMP_KIND, "truncated at byte %lld inside its colour table of %d entries at byte %lld",
+                         Bytes(file.Size()), count, Bytes(start + BMP_FILE_HEADER + infosize));
             BX_FreeImage(image);
             return nullptr;
         }

@@ -15,7 +15,8 @@
 // turned from planes to indices (plane j gives bit j); otherwise the row's
 // bytes are the pixels. More than 8 planes cannot be indices: null. Every row
 // must decode to exactly its row bytes, else null; bits of plane lines beyond
-// a PBM row's bytes read as 0.
+// a PBM row's bytes read as 0. A damaged file (bad header, a chunk past the end
+// of the file, a BODY that does not decode) is named in the engine's log.
 #include "texture/bx_image.h"
 #include "texture/bx_imagefile.h"
 
@@ -45,6 +46,9 @@ constexpr uint32_t ID_BODY = IdOf("BODY");
 constexpr uint32_t BMHD_SIZE = 20;
 constexpr int MAX_PLANES = 8;
 constexpr int MASK_PLANE = 1; // BMHD masking value of an interleaved mask plane
+constexpr char IFF_KIND[] = "IFF file";
+
+long long Bytes(int64_t n) { return static_cast<long long>(n); }
 
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
@@ -110,10 +114,16 @@ void PlanesToIndices(const uint8_t* row, uint8_t* out, int32_t width, int planes
     }
 }
 
-IndexedImage* ReadBody(ImageFile& file, const PictureHeader& picture, uint32_t formtype)
+IndexedImage* ReadBody(const char* path, ImageFile& file, const PictureHeader& picture, uint32_t formtype)
 {
-    if (!picture.present || picture.planes > MAX_PLANES)
+    if (!picture.present) {
+        BX_LogDamage(path, IFF_KIND, "its BODY at byte %lld comes without a BMHD chunk", Bytes(file.Position() - 8));
         return nullptr;
+    }
+    if (picture.planes > MAX_PLANES) {
+        BX_LogDamage(path, IFF_KIND, "bad header: %d planes (at most 8 are read)", picture.planes);
+        return nullptr;
+    }
     const bool ilbm = formtype == ID_ILBM;
     const bool planar = ilbm || (formtype == ID_PBM && picture.planes < 8);
     const int64_t line = PlaneLine(picture.width);
@@ -121,11 +131,21 @@ IndexedImage* ReadBody(ImageFile& file, const PictureHeader& picture, uint32_t f
     if (ilbm)
         rowbytes = (picture.planes + (picture.masking == MASK_PLANE ? 1 : 0)) * line;
     // A picture the rest of the file cannot hold would fail at a short row anyway.
-    if (picture.width < 1 || picture.height < 1 || SmallestRow(rowbytes, picture.compressed) * picture.height > file.Left())
+    if (picture.width < 1 || picture.height < 1) {
+        BX_LogDamage(path, IFF_KIND, "bad header: a picture of %d x %d", picture.width, picture.height);
         return nullptr;
+    }
+    if (SmallestRow(rowbytes, picture.compressed) * picture.height > file.Left()) {
+        BX_LogDamage(path, IFF_KIND, "truncated at byte %lld: its BODY of %d rows of %lld bytes needs at least %lld more",
+                     Bytes(file.Size()), picture.height, Bytes(rowbytes),
+                     Bytes(SmallestRow(rowbytes, picture.compressed) * picture.height));
+        return nullptr;
+    }
     IndexedImage* image = BX_NewImage(picture.width, picture.height);
-    if (image == nullptr)
+    if (image == nullptr) {
+        BX_LogDamage(path, IFF_KIND, "bad header: a picture of %d x %d", picture.width, picture.height);
         return nullptr;
+    }
     const int64_t buffer = planar ? std::max(rowbytes, picture.planes * line) : rowbytes;
     std::unique_ptr<uint8_t, FreeDeleter> row(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(std::max<int64_t>(buffer, 1)), 1)));
     if (row == nullptr) {
@@ -135,6 +155,8 @@ IndexedImage* ReadBody(ImageFile& file, const PictureHeader& picture, uint32_t f
     uint8_t* pixels = BX_ImagePixels(image);
     for (int32_t y = 0; y < picture.height; ++y) {
         if (!ReadRow(file, row.get(), rowbytes, picture.compressed)) {
+            BX_LogDamage(path, IFF_KIND, "row %d of %d of its BODY does not decode to its %lld bytes (at byte %lld)", y,
+                         picture.height, Bytes(rowbytes), Bytes(file.Position()));
             BX_FreeImage(image);
             return nullptr;
         }
@@ -179,17 +201,24 @@ IndexedImage* BX_LoadLBM(const char* path, Palette* palette)
     if (!file.IsOpen())
         return nullptr;
     uint8_t top[12];
-    if (!file.ReadAll(top, sizeof top))
+    if (!file.ReadAll(top, sizeof top)) {
+        BX_LogDamage(path, IFF_KIND, "truncated at byte %lld of its 12-byte header", Bytes(file.Size()));
         return nullptr;
+    }
     const uint32_t group = BX_ReadBE32(top);
-    if (group != ID_FORM && group != ID_LIST && group != ID_CAT)
+    if (group != ID_FORM && group != ID_LIST && group != ID_CAT) {
+        BX_LogDamage(path, IFF_KIND, "bad header: it does not start with FORM, LIST or CAT");
         return nullptr;
+    }
     const uint32_t formtype = BX_ReadBE32(top + 8);
     PictureHeader picture;
     for (;;) {
         uint8_t head[8];
-        if (!file.ReadAll(head, sizeof head))
+        const int64_t at = file.Position();
+        if (!file.ReadAll(head, sizeof head)) {
+            BX_LogDamage(path, IFF_KIND, "truncated at byte %lld before a BODY chunk", Bytes(file.Size()));
             return nullptr;
+        }
         const uint32_t id = BX_ReadBE32(head);
         const uint32_t size = BX_ReadBE32(head + 4);
         bool ok = true;
@@ -198,10 +227,24 @@ IndexedImage* BX_LoadLBM(const char* path, Palette* palette)
         else if (id == ID_CMAP)
             ok = ReadCmap(file, palette, size);
         else if (id == ID_BODY)
-            return ReadBody(file, picture, formtype);
+            return ReadBody(path, file, picture, formtype);
         else
             ok = file.Skip(static_cast<uint64_t>(size) + (size & 1));
-        if (!ok || file.Left() <= 0)
+        if (!ok && id == ID_BMHD && size < BMHD_SIZE) {
+            BX_LogDamage(path, IFF_KIND, "bad header: its BMHD chunk at byte %lld holds %u bytes, not 20", Bytes(at), size);
             return nullptr;
+        }
+        if (!ok) {
+            char name[5] = {};
+            for (int i = 0; i < 4; ++i)
+                name[i] = head[i] >= ' ' && head[i] <= '~' ? static_cast<char>(head[i]) : '?';
+            BX_LogDamage(path, IFF_KIND, "chunk \"%s\" at byte %lld of %u bytes passes the end of the file at byte %lld",
+                         name, Bytes(at), size, Bytes(file.Size()));
+            return nullptr;
+        }
+        if (file.Left() <= 0) {
+            BX_LogDamage(path, IFF_KIND, "truncated at byte %lld before a BODY chunk", Bytes(file.Size()));
+            return nullptr;
+        }
     }
 }

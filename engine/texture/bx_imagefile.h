@@ -9,12 +9,16 @@
 // really delivered, so readers can stop at the end of the file.
 //
 // Also holds the little- and big-endian field decoders of the file formats and
-// the small steps several readers share.
+// the small steps several readers share. Readers name a damaged file (bad
+// header, truncated at byte N, a chunk past the end of the file) in the
+// engine's log through BX_LogDamage (world/bx_status.h), whatever they return.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+
+#include "world/bx_status.h"
 
 struct Palette;
 

@@ -4,7 +4,8 @@
 //
 // File: int32 header value, int32 rows, rows x 256 bytes (little-endian). A
 // row count below 0 or above 65,536, or fewer table bytes in the
-// file than the rows promise, is a load error (-12) and allocates nothing.
+// file than the rows promise, is a load error (-12) and allocates nothing; the
+// engine's log then names the file and what was wrong with it.
 #include "texture/bx_shade.h"
 #include "texture/bx_imagefile.h"
 
@@ -93,15 +94,25 @@ StatusCode BX_LoadShadeTable(const char* name)
     {
         ImageFile file(path);
         uint8_t header[8];
-        if (!file.IsOpen() || !file.ReadAll(header, sizeof header))
+        if (!file.IsOpen())
             return BX_ERROR_SHADETABLE_LOAD;
+        if (!file.ReadAll(header, sizeof header)) {
+            BX_LogDamage(path, "shade table", "truncated at byte %lld of its 8-byte header",
+                         static_cast<long long>(file.Size()));
+            return BX_ERROR_SHADETABLE_LOAD;
+        }
         headervalue = static_cast<int32_t>(BX_ReadLE32(header));
         rows = static_cast<int32_t>(BX_ReadLE32(header + 4));
-        if (rows < 0 || rows > SHADE_MAX_ROWS)
+        if (rows < 0 || rows > SHADE_MAX_ROWS) {
+            BX_LogDamage(path, "shade table", "bad header: %d rows (0 to %d)", rows, SHADE_MAX_ROWS);
             return BX_ERROR_SHADETABLE_LOAD;
+        }
         const auto bytes = static_cast<size_t>(rows) * BX_SHADE_ROW;
-        if (static_cast<int64_t>(bytes) > file.Left())
+        if (static_cast<int64_t>(bytes) > file.Left()) {
+            BX_LogDamage(path, "shade table", "truncated at byte %lld of the %lld its %d rows need",
+                         static_cast<long long>(file.Size()), static_cast<long long>(8 + bytes), rows);
             return BX_ERROR_SHADETABLE_LOAD;
+        }
         if (rows > 0) {
             data = static_cast<uint8_t*>(std::malloc(bytes));
             if (data == nullptr || !file.ReadAll(data, bytes)) {

@@ -258,8 +258,10 @@ std::int32_t BX_Load3DF(const char* name, const char* path)
         return k; // a named slot without a texture
     Gu3dfInfo info;
     std::memset(&info, 0, sizeof info);
-    if (!gu3dfGetInfo(path, &info))
+    if (!gu3dfGetInfo(path, &info)) {
+        BX_LogDamage(path, "3DF file", "bad header: it does not read as a 3DF texture header");
         return k;
+    }
 
     info.data = std::malloc(info.mem_required ? info.mem_required : 1);
     if (!info.data) {
@@ -268,6 +270,7 @@ std::int32_t BX_Load3DF(const char* name, const char* path)
         std::exit(-1);
     }
     if (!gu3dfLoad(path, &info)) {
+        BX_LogDamage(path, "3DF file", "its texels do not read after a good header");
         std::fprintf(stderr, "Couldn't load texture file %s.\n", path);
         grGlideShutdown();
         std::exit(-1);

@@ -8,7 +8,8 @@
 // caller. Process-wide state: BX_ModelLoad and the scratch material, reset at
 // the start of each load and of each material list respectively.
 //
-// Choices for files that break the format's limits:
+// Choices for files that break the format's limits (each is also named in the
+// engine's log, see bx_modelread.h):
 //  - a file chunk longer than the file is read up to the end of the file;
 //  - list counts beyond the maps (32 shade tables, 256 textures) load only
 //    the first 32 or 256 names; a 513th stored material is ignored;
@@ -19,6 +20,8 @@
 //  - a material whose entry cannot be stored (table full) maps to material 0;
 //  - names longer than their fields are cut (material names to 18 characters),
 //    strings without a NUL end at 79 characters or at their chunk's end;
+//  - a first chunk that is not the file chunk is reported as a bad header
+//    (the null result is the same as for a missing file);
 //  - a camera chunk too short for its 113-byte image makes no camera, and its
 //    key count is cut to the keys the chunk holds.
 #include "world/bx_modelfile.h"
@@ -273,10 +276,15 @@ Model* BX_LoadModel(const char* filename, int32_t flags) {
     if (!r.Open(filename)) return nullptr;
     uint16_t id;
     int32_t length;
+    r.chunkid = BX_CHUNK_FILE;
     if (!r.U16(id) || !r.I32(length) || id != BX_CHUNK_FILE) {
+        if (r.size >= BX_FILE_CHUNKHEADER)
+            r.Damage("bad header: the first chunk's id is 0x%04X, not 0x%04X", id, BX_CHUNK_FILE);
         r.Close();
         return nullptr;
     }
+    if (length > r.size)
+        r.Damage("truncated at byte %lld of the %d bytes its file chunk gives", static_cast<long long>(r.size), length);
     Model* model = BX_NewModel();
     if (!model) {
         r.Close();

@@ -5,9 +5,13 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include "world/bx_status.h"
 
 bool ModelReader::Open(const char* filename) {
     if (!filename) return false;
@@ -23,10 +27,26 @@ bool ModelReader::Open(const char* filename) {
         Close();
         return false;
     }
+    name = filename;
     size = end;
     pos = 0;
     limit = size;
+    damagelines = 0;
     return true;
+}
+
+void ModelReader::Damage(const char* format, ...) {
+    if (BX_LogFileName == nullptr || damagelines > kMaxDamageLines) return;
+    char detail[160];
+    if (damagelines++ == kMaxDamageLines) {
+        std::snprintf(detail, sizeof detail, "further damage not listed");
+    } else {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(detail, sizeof detail, format, args);
+        va_end(args);
+    }
+    BX_LogDamage(name, "model file", "%s", detail);
 }
 
 void ModelReader::Close() {
@@ -45,6 +65,9 @@ bool ModelReader::Seek(int64_t to) {
 bool ModelReader::Bytes(void* out, int64_t n) {
     if (n < 0 || n > Left() || n > size - pos) {
         if (n > 0) std::memset(out, 0, static_cast<size_t>(n));
+        Damage("chunk 0x%04X at byte %lld ends at byte %lld, %lld bytes short of the field at byte %lld", chunkid,
+               static_cast<long long>(chunkstart), static_cast<long long>(limit < size ? limit : size),
+               static_cast<long long>(n - Left()), static_cast<long long>(pos));
         return false;
     }
     const size_t got = std::fread(out, 1, static_cast<size_t>(n), file);
@@ -110,6 +133,11 @@ bool ModelReader::String(char* out, int32_t cap) {
     int32_t read = 0;
     while (read < BX_FILE_STRING_MAX) {
         uint8_t c;
+        if (Left() == 0) {
+            Damage("chunk 0x%04X at byte %lld ends at byte %lld inside a string, before its NUL", chunkid,
+                   static_cast<long long>(chunkstart), static_cast<long long>(pos));
+            break;
+        }
         if (!U8(c)) break;
         ++read;
         if (c == 0) break;

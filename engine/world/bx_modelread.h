@@ -8,6 +8,11 @@
 // zero and moves nothing, so a handler that checks nothing still never reads
 // past its chunk. Floats that are not finite numbers (NaN, infinities) read
 // as 0 so that no later conversion or projection works on them.
+//
+// What does not fit (a record or field cut by its chunk's end, a child past
+// its container, a count the chunk cannot back) is reported through Damage,
+// which names the file, the chunk and the byte positions in the engine's log,
+// at most kMaxDamageLines lines per load.
 #pragma once
 
 #include <cstdint>
@@ -18,12 +23,20 @@
 struct Model;
 
 struct ModelReader {
+    static constexpr int32_t kMaxDamageLines = 8;
+
     std::FILE* file = nullptr;
+    const char* name = nullptr; // the file name as opened, for the log
     int64_t size = 0;   // bytes in the file
     int64_t pos = 0;    // current position
     int64_t limit = 0;  // reads never pass this position
+    uint16_t chunkid = 0;     // the chunk being read (set by BX_ReadChunks)
+    int64_t chunkstart = 0;   // position of its header
+    int32_t damagelines = 0;  // damage lines written for this load
 
     bool Open(const char* filename);
+    // Logs one damage line about this file (see BX_LogDamage).
+    void Damage(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void Close();
     // Absolute seek; positions beyond the file are refused.
     bool Seek(int64_t to);
@@ -67,13 +80,26 @@ void BX_ReadChunks(ModelReader& reader, int64_t start, int64_t end, Handler&& ha
         uint16_t id;
         int32_t length;
         if (!reader.Seek(pos) || !reader.U16(id) || !reader.I32(length)) return;
-        if (length < BX_FILE_CHUNKHEADER) return;
+        if (length < BX_FILE_CHUNKHEADER) {
+            reader.Damage("chunk 0x%04X at byte %lld gives length %d, less than its 6-byte header", id,
+                          static_cast<long long>(pos), length);
+            return;
+        }
         const ChunkHeader header{id, pos, pos + length};
-        if (header.end > end) return;
+        if (header.end > end) {
+            reader.Damage("chunk 0x%04X at byte %lld reaches byte %lld, past the end of its container at byte %lld", id,
+                          static_cast<long long>(pos), static_cast<long long>(header.end), static_cast<long long>(end));
+            return;
+        }
         reader.limit = header.end;
+        reader.chunkid = id;
+        reader.chunkstart = pos;
         handle(header);
         pos = header.end;
     }
+    if (pos < end)
+        reader.Damage("%lld stray bytes at byte %lld, too few for a chunk header, before the end of their container",
+                      static_cast<long long>(end - pos), static_cast<long long>(pos));
 }
 
 // The geometry chunk 0x1000 (bx_modelreadgeom.cpp): segments and their

@@ -54,10 +54,15 @@ char* CopyName(const char* s) {
 
 // Records a count header can promise when each record takes `size` bytes of
 // what is left in the chunk: negative counts give 0.
-int32_t FittingCount(const ModelReader& r, int32_t count, int32_t size) {
+int32_t FittingCount(ModelReader& r, int32_t count, int32_t size) {
+    if (count < 0)
+        r.Damage("chunk 0x%04X at byte %lld gives a count of %d", r.chunkid, static_cast<long long>(r.chunkstart), count);
     if (count <= 0) return 0;
     const int64_t fit = r.Left() / size;
-    return count < fit ? count : static_cast<int32_t>(fit);
+    if (count <= fit) return count;
+    r.Damage("chunk 0x%04X at byte %lld promises %d records of %d bytes and holds %lld", r.chunkid,
+             static_cast<long long>(r.chunkstart), count, size, static_cast<long long>(fit));
+    return static_cast<int32_t>(fit);
 }
 
 void ReadVertices(ModelReader& r, Segment& s) {
@@ -175,6 +180,9 @@ void ReadPolygons(ModelReader& r, Segment& s) {
         p.flags = rec[58];
         ConvertTexCoords(p);
     }
+    if (kept < n)
+        r.Damage("chunk 0x%04X at byte %lld: %d of its %d polygons name vertices outside the segment's %d", r.chunkid,
+                 static_cast<long long>(r.chunkstart), n - kept, n, s.vertexcount);
     if (kept == 0) {
         std::free(polys);
         return;

@@ -13,6 +13,7 @@
 #include <direct.h>
 #include <windows.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +79,18 @@ void BX_Log(const char* text, const char* detail) {
 
 void BX_LogStatus(StatusCode code, const char* name) {
     if (const char* message = BX_StatusMessage(code)) BX_Log(message, name);
+}
+
+void BX_LogDamage(const char* file, const char* kind, const char* format, ...) {
+    if (BX_LogFileName == nullptr) return;
+    char what[200];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(what, sizeof what, format, args);
+    va_end(args);
+    char detail[256];
+    std::snprintf(detail, sizeof detail, "damaged %s: %s", kind ? kind : "file", what);
+    BX_Log(file ? file : "", detail);
 }
 
 void BX_FatalError(const char* message, const char* context) {

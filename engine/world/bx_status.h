@@ -59,6 +59,15 @@ void BX_Log(const char* text, const char* detail);
 // Logs the code's message with name as detail; codes outside -13..0 log nothing.
 void BX_LogStatus(StatusCode code, const char* name);
 
+// Reports a damaged data file: one line "file (damaged <kind>: <detail>)",
+// detail formatted printf-style (cut to 200 characters), e.g.
+// "walls.bxo (damaged model file: truncated at byte 812 of the 1624 its file
+// chunk gives)". Nothing is formatted while logging is off. The readers call it
+// whatever fallback they then take, so a file that loads partly or not at all
+// is named in the log.
+void BX_LogDamage(const char* file, const char* kind, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
 // Shows message in a message box with no owner, context as caption (null: the
 // system's default caption), then ends the process with exit code 1.
 [[noreturn]] void BX_FatalError(const char* message, const char* context);
