@@ -8,7 +8,11 @@
 // Exit status: 0 after a normal run, 1 when the plug-in, the song, the window
 // or an output cannot be used, 2 for a bad command line. A plug-in that ends
 // the process itself (its fatal error message box) sets the status it gives.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -312,6 +316,14 @@ int main(int argc, char** argv) {
     }
     // --list's answer is the report's first lines.
     SetVerbosity(options.list && options.verbosity == Verbosity::Normal ? Verbosity::Verbose : options.verbosity);
+    // --verbose also shows the plug-in engine's log (damaged data files, loads) on standard error.
+    // The log opens /dev/stderr anew for every line, in append mode: standard
+    // error appends too, so that neither writes over the other in a file.
+    if (options.verbosity == Verbosity::Verbose) {
+        const int flags = fcntl(STDERR_FILENO, F_GETFL);
+        if (flags >= 0) fcntl(STDERR_FILENO, F_SETFL, flags | O_APPEND);
+        setenv("VIS_ONDREL_LOG", "/dev/stderr", 0);
+    }
     Host host(options);
     return host.Run();
 }

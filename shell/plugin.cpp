@@ -7,7 +7,14 @@
 // area of exactly 288 x 256 and sets the scene up; Quit saves the window
 // position, tears the scene down and closes the window. Everything runs on the
 // host's visualisation thread.
+//
+// The engine's log stays off unless the environment variable VIS_ONDREL_LOG
+// names a file for it (vishost --verbose names its standard error), so that a
+// host can show which data file was damaged and how.
 #include "plugin.h"
+
+#include <cstdlib>
+#include <cstring>
 
 #include "scene.h"
 #include "world/bx_status.h"
@@ -60,7 +67,17 @@ void Config(winampVisModule* module) {
                 "Configuration", MB_OK);
 }
 
+// Points the engine's log at the file VIS_ONDREL_LOG names, if any.
+void UseLogFromEnvironment() {
+    static char name[MAX_PATH];
+    const char* wanted = std::getenv("VIS_ONDREL_LOG");
+    if (wanted == nullptr || wanted[0] == '\0' || std::strlen(wanted) >= sizeof name) return;
+    std::memcpy(name, wanted, std::strlen(wanted) + 1);
+    BX_LogFileName = name;
+}
+
 int Init(winampVisModule* module) {
+    UseLogFromEnvironment();
     ReadSettings(module);
 
     char name[MAX_PATH] = "";

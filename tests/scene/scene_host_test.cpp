@@ -70,4 +70,35 @@ TEST(SceneHost, SetUpErrorsShowTheirMessageAndEndTheHostWithCodeOne) {
     }
 }
 
+// --verbose shows the engine's log lines that say what is wrong with a
+// damaged model file: one cut in half loads what is left, one whose first
+// chunk is wrong keeps the fixed message of a missing file.
+TEST(SceneHost, VerboseShowsWhatIsWrongWithADamagedModelFile) {
+    std::string dir = PluginFolder();
+    const std::string model = hosttest::ReadFile(dir + "/ondrel.bxo");
+    ASSERT_GT(model.size(), 100u);
+    std::ofstream(dir + "/ondrel.bxo", std::ios::binary | std::ios::trunc) << model.substr(0, model.size() / 2);
+    ChildResult r = Host(dir, 3);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("ondrel.bxo (damaged model file: truncated at byte " + std::to_string(model.size() / 2) +
+                         " of the " + std::to_string(model.size()) + " bytes its file chunk gives)\n"),
+              std::string::npos)
+        << r.err;
+
+    dir = PluginFolder();
+    std::string flipped = model;
+    flipped[0] = static_cast<char>(flipped[0] ^ 0x01);
+    std::ofstream(dir + "/ondrel.bxo", std::ios::binary | std::ios::trunc) << flipped;
+    r = Host(dir, 3);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("ondrel.bxo (damaged model file: bad header: the first chunk's id is 0x0302, not 0x0303)\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("Error: Cannot find the ondrel.bxo file\n"), std::string::npos) << r.err;
+
+    r = hosttest::RunChild(dir, {"--plugin", dir + "/vis_ondrel.so", "--headless", "--no-delay", "--frames", "3"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err.find("damaged"), std::string::npos) << "the log only with --verbose: " << r.err;
+}
+
 }  // namespace
