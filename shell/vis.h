@@ -10,6 +10,9 @@
 
 #include <windows.h>
 
+#include <cstddef>
+#include <cstdint>
+
 #define VIS_HDRVER 0x101
 
 struct winampVisModule {
@@ -38,6 +41,32 @@ struct winampVisHeader {
 };
 
 typedef winampVisHeader* (*winampVisGetHeaderType)(void);
+
+// On a 32-bit platform (the Windows build that Winamp loads) the records have
+// exactly the layout of Winamp's interface: 4-byte pointers and no padding.
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(offsetof(winampVisModule, description) == 0);
+static_assert(offsetof(winampVisModule, hwndParent) == 4);
+static_assert(offsetof(winampVisModule, hDllInstance) == 8);
+static_assert(offsetof(winampVisModule, sRate) == 12);
+static_assert(offsetof(winampVisModule, nCh) == 16);
+static_assert(offsetof(winampVisModule, latencyMs) == 20);
+static_assert(offsetof(winampVisModule, delayMs) == 24);
+static_assert(offsetof(winampVisModule, spectrumNch) == 28);
+static_assert(offsetof(winampVisModule, waveformNch) == 32);
+static_assert(offsetof(winampVisModule, spectrumData) == 36);
+static_assert(offsetof(winampVisModule, waveformData) == 1188);
+static_assert(offsetof(winampVisModule, Config) == 2340);
+static_assert(offsetof(winampVisModule, Init) == 2344);
+static_assert(offsetof(winampVisModule, Render) == 2348);
+static_assert(offsetof(winampVisModule, Quit) == 2352);
+static_assert(offsetof(winampVisModule, userData) == 2356);
+static_assert(sizeof(winampVisModule) == 2360);
+static_assert(offsetof(winampVisHeader, version) == 0);
+static_assert(offsetof(winampVisHeader, description) == 4);
+static_assert(offsetof(winampVisHeader, getModule) == 8);
+static_assert(sizeof(winampVisHeader) == 12);
+#endif
 
 #ifdef _WIN32
 #define VIS_EXPORT __declspec(dllexport)

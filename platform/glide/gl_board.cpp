@@ -12,6 +12,7 @@
 #include "gl_board.h"
 
 #include "gl_host.h"
+#include "gl_screen.h"
 #include "gl_pixel.h"
 #include "gl_tables.h"
 #include "gl_texcache.h"
@@ -33,6 +34,7 @@ constexpr Resolution kResolutions[] = {{320, 200}, {320, 240}, {400, 256}, {512,
 
 void CloseScreen(GLBoard& b)
 {
+    if (b.open) GL_ScreenClose();
     b.open = false;
     b.width = b.height = 0;
     std::vector<uint16_t>().swap(b.frame_memory);

@@ -9,6 +9,7 @@
 #include "gl_host.h"
 
 #include "gl_board.h"
+#include "gl_screen.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -156,6 +157,7 @@ void GL_Present(const uint16_t* pixels, int width, int height)
 {
     HostState& h = Host();
     if (h.presenter) h.presenter(h.presenter_user, pixels, width, height, GL_ROW_PIXELS);
+    GL_ScreenShow(pixels, width, height, GL_ROW_PIXELS);
 }
 
 extern "C" {
