@@ -41,7 +41,6 @@ struct HostOptions {
     std::string output;          // offline output path (PNG frames, .y4m or a video file)
     std::string visdump;         // --vis-dump: record of the data the plug-in received
     std::vector<StillRequest> stills;
-    std::string visdump;         // --vis-dump: record of the data handed to the plug-in (vis_dump.h)
     HostMode mode = HostMode::Auto;
     bool nodelay = false;        // headless: do not wait delayMs between frames
     bool list = false;           // list the modules and stop
