@@ -79,8 +79,13 @@ bool ReadAudioFile(const std::string& path, AudioClip& clip, std::string& error)
 }
 
 bool WriteWavFile(const std::string& path, const AudioClip& clip, std::int64_t frames, std::string& error) {
+    ClipSound sound(std::shared_ptr<const AudioClip>(&clip, [](const AudioClip*) {}));
+    return WriteWavFile(path, sound, frames, error);
+}
+
+bool WriteWavFile(const std::string& path, Sound& sound, std::int64_t frames, std::string& error) {
     SF_INFO info{};
-    info.samplerate = clip.rate;
+    info.samplerate = sound.rate();
     info.channels = 2;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     SndfilePtr file(sf_open(path.c_str(), SFM_WRITE, &info));
@@ -91,10 +96,10 @@ bool WriteWavFile(const std::string& path, const AudioClip& clip, std::int64_t f
     std::vector<short> block;
     for (std::int64_t at = 0; at < frames; at += kBlockFrames) {
         std::int64_t n = std::min<std::int64_t>(kBlockFrames, frames - at);
-        block.assign(static_cast<std::size_t>(n) * 2, 0);
-        for (std::int64_t i = 0; i < n; ++i) {
-            block[static_cast<std::size_t>(i) * 2] = clip.At(at + i, 0);
-            block[static_cast<std::size_t>(i) * 2 + 1] = clip.At(at + i, 1);
+        block.resize(static_cast<std::size_t>(n) * 2);
+        if (!sound.Read(at, n, block.data())) {
+            error = "cannot write " + path + ": " + sound.failure();
+            return false;
         }
         if (sf_writef_short(file.get(), block.data(), n) != n) {
             error = "cannot write " + path + ": " + sf_strerror(file.get());

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "audio_clip.h"
+#include "sound.h"
 
 // Longest song accepted: 2^28 sample frames (over 100 minutes at 44.1 kHz).
 // A longer file, or one whose header claims more, is refused rather than
@@ -19,6 +20,7 @@ constexpr std::int64_t kMaxAudioFrames = std::int64_t{1} << 28;
 // can decode: ..."), and clip is left empty.
 bool ReadAudioFile(const std::string& path, AudioClip& clip, std::string& error);
 
-// Writes the first `frames` sample frames of clip (silence past its end) as a
-// stereo 16-bit PCM WAV file. False with a reason on failure.
+// Writes the first `frames` sample frames of the sound (silence past its end)
+// as a stereo 16-bit PCM WAV file. False with a reason on failure.
+bool WriteWavFile(const std::string& path, Sound& sound, std::int64_t frames, std::string& error);
 bool WriteWavFile(const std::string& path, const AudioClip& clip, std::int64_t frames, std::string& error);

@@ -44,7 +44,7 @@ bool AudioOutput::Open(std::string& error) {
         return false;
     }
     SDL_AudioSpec want{}, have{};
-    want.freq = clip_.rate;
+    want.freq = sound_.rate();
     want.format = AUDIO_S16SYS;
     want.channels = 2;
     want.samples = kDeviceFrames;
@@ -54,7 +54,7 @@ bool AudioOutput::Open(std::string& error) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    devicebuffer_ = static_cast<int>(static_cast<std::int64_t>(have.samples) * clip_.rate / (have.freq > 0 ? have.freq : clip_.rate));
+    devicebuffer_ = static_cast<int>(static_cast<std::int64_t>(have.samples) * sound_.rate() / (have.freq > 0 ? have.freq : sound_.rate()));
     TopUp();
     return true;
 }
@@ -72,14 +72,11 @@ void AudioOutput::Start() {
 void AudioOutput::TopUp() {
     if (device_ == 0) return;
     std::int64_t waiting = SDL_GetQueuedAudioSize(device_) / 4;
-    std::int64_t want = static_cast<std::int64_t>(clip_.rate) * kAheadMs / 1000;
+    std::int64_t want = static_cast<std::int64_t>(sound_.rate()) * kAheadMs / 1000;
     if (waiting >= want) return;
     std::int64_t n = want - waiting;
     block_.resize(static_cast<std::size_t>(n) * 2);
-    for (std::int64_t i = 0; i < n; ++i) {
-        block_[static_cast<std::size_t>(i) * 2] = clip_.At(queued_ + i, 0);
-        block_[static_cast<std::size_t>(i) * 2 + 1] = clip_.At(queued_ + i, 1);
-    }
+    sound_.Read(queued_, n, block_.data());
     if (SDL_QueueAudio(device_, block_.data(), static_cast<Uint32>(block_.size() * 2)) == 0) queued_ += n;
 }
 
@@ -88,7 +85,7 @@ std::uint64_t AudioOutput::PositionUs(std::uint64_t, int) {
     if (device_ != 0) {
         TopUp();
         std::int64_t played = queued_ - SDL_GetQueuedAudioSize(device_) / 4 - devicebuffer_;
-        us = played > 0 ? static_cast<std::uint64_t>(played) * 1000000u / static_cast<std::uint64_t>(clip_.rate) : 0;
+        us = played > 0 ? static_cast<std::uint64_t>(played) * 1000000u / static_cast<std::uint64_t>(sound_.rate()) : 0;
     } else {
         us = (SDL_GetTicks64() - startticks_) * 1000u;
     }

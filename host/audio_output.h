@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "audio_clip.h"
 #include "frame_clock.h"
+#include "sound.h"
 
 class AudioOutput : public FrameClock {
 public:
-    explicit AudioOutput(const AudioClip& clip) : clip_(clip) {}
+    explicit AudioOutput(Sound& sound) : sound_(sound) {}
     ~AudioOutput() override;
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
@@ -35,7 +35,7 @@ public:
 private:
     void TopUp();
 
-    const AudioClip& clip_;
+    Sound& sound_;  // this output's own reader
     std::uint32_t device_ = 0;
     int devicebuffer_ = 0;       // sample frames the device holds beyond the queue
     std::int64_t queued_ = 0;    // sample frames queued so far (silence past the clip's end)

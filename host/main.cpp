@@ -27,6 +27,8 @@
 #include "offline_output.h"
 #include "options.h"
 #include "plugin_loader.h"
+#include "pulse_capture.h"
+#include "sound.h"
 #include "report.h"
 #include "user_events.h"
 #include "vis_dump.h"
@@ -86,16 +88,39 @@ int Fail(const std::string& error) {
     return 1;
 }
 
-// The song: the audio file named, or the demo song.
-bool LoadSong(const HostOptions& options, AudioClip& clip, std::string& error) {
+// The sound: the live capture, the audio file named, or the demo song.
+std::unique_ptr<Sound> LoadSound(const HostOptions& options, PulseCapture*& live, std::string& error) {
+    if (options.capture) {
+        // Offline, the video's sound track may be read whole before the first
+        // frame, so the ring keeps the whole recording.
+        double keep = options.duration > 0 ? options.duration + 5 : options.frames / double(options.fps) + 5;
+        std::unique_ptr<PulseCapture> capture = PulseCapture::Open(options.capturesource, keep, error);
+        if (!capture) return nullptr;
+        Report("audio: capture of %s, %d Hz\n", capture->source().c_str(), capture->rate());
+        live = capture.get();
+        return capture;
+    }
+    AudioClip clip;
     if (options.audio.empty()) {
         clip = MakeDemoSong();
         Report("audio: demo song, %d Hz, %.2f s\n", clip.rate, clip.DurationUs() / 1e6);
-        return true;
+    } else {
+        if (!ReadAudioFile(options.audio, clip, error)) return nullptr;
+        Report("audio: %s, %d Hz, %.2f s\n", options.audio.c_str(), clip.rate, clip.DurationUs() / 1e6);
     }
-    if (!ReadAudioFile(options.audio, clip, error)) return false;
-    Report("audio: %s, %d Hz, %.2f s\n", options.audio.c_str(), clip.rate, clip.DurationUs() / 1e6);
-    return true;
+    return std::make_unique<ClipSound>(std::move(clip));
+}
+
+// --list-sources: one line per source, its name first.
+int ListSources() {
+    std::vector<CaptureSourceInfo> sources;
+    std::string error;
+    if (!ListCaptureSources(sources, error)) return Fail(error);
+    for (const CaptureSourceInfo& s : sources)
+        std::printf("%s\t%s%s\n", s.name.c_str(), s.description.c_str(),
+                    s.defaultsource ? "  (default for --capture: what the desktop plays)" : "");
+    if (sources.empty()) std::printf("(the sound server has no sources)\n");
+    return 0;
 }
 
 // Everything between Init and Quit that depends on the mode.
@@ -122,11 +147,13 @@ private:
     const HostOptions& options_;
     LoadedPlugin plugin_;
     HostWindow window_;
-    AudioClip clip_;
+    std::unique_ptr<Sound> sound_;        // the sound the spectrum reads
+    PulseCapture* live_ = nullptr;        // sound_ when it is a live capture
+    std::unique_ptr<Sound> speakersound_, writersound_;  // the readers of the sound card and the video
     RunPlan plan_{};
     OfflineOutput offline_;
     std::unique_ptr<WindowOutput> display_;
-    AudioOutput* sound_ = nullptr;  // the clock in window mode
+    AudioOutput* speaker_ = nullptr;  // the clock in window mode
     std::unique_ptr<FrameCapture> capture_;
     std::FILE* visdump_ = nullptr;
     std::string outputerror_;
@@ -144,8 +171,12 @@ bool Host::PlanRun(std::string& error) {
         return false;
     }
     const std::uint64_t durationUs =
-        options_.duration > 0 ? static_cast<std::uint64_t>(options_.duration * 1e6 + 0.5) : clip_.DurationUs();
+        options_.duration > 0 ? static_cast<std::uint64_t>(options_.duration * 1e6 + 0.5) : sound_->DurationUs();
     plan_.settings.frames = options_.frames;
+    if (live_ && plan_.mode == HostMode::Offline && options_.frames == 0 && options_.duration == 0) {
+        error = "--capture records in real time, so offline it needs --duration or --frames";
+        return false;
+    }
     if (plan_.mode == HostMode::Offline) {
         auto clock = std::make_unique<FixedRateClock>(options_.fps);
         if (plan_.settings.frames == 0)
@@ -159,39 +190,56 @@ bool Host::PlanRun(std::string& error) {
         return true;
     }
     if (options_.frames == 0) plan_.settings.endUs = durationUs;
+    if (live_) {
+        plan_.clock = std::make_unique<CaptureClock>(*live_);
+        if (plan_.mode == HostMode::Headless) return true;
+        display_ = std::make_unique<WindowOutput>();
+        if (!display_->Open("vishost: " + std::string(Text(plugin_.header->description)), 640, 480, error))
+            return false;
+        capture_ = std::make_unique<FrameCapture>();
+        return true;
+    }
     if (plan_.mode == HostMode::Headless) {
         plan_.clock = std::make_unique<WinampClock>(!options_.nodelay);
         return true;
     }
     display_ = std::make_unique<WindowOutput>();
     if (!display_->Open("vishost: " + std::string(Text(plugin_.header->description)), 640, 480, error)) return false;
-    auto sound = std::make_unique<AudioOutput>(clip_);
+    if (!(speakersound_ = sound_->Reopen(error))) return false;
+    auto sound = std::make_unique<AudioOutput>(*speakersound_);
     std::string why;
     if (!sound->Open(why)) Warn("%s; the pictures follow the wall clock", why.c_str());
     Report("sound: %s\n", sound->driver());
-    sound_ = sound.get();
+    speaker_ = sound.get();
     plan_.clock = std::move(sound);
     capture_ = std::make_unique<FrameCapture>();
     return true;
 }
 
 LoopResult Host::Loop(winampVisModule& module, bool& outputfailed) {
-    AudioSource song(clip_);
+    AudioSource song(*sound_);
     VisSource* source = &song;
     std::unique_ptr<VisDumpSource> dump;
     if (visdump_) {
         dump = std::make_unique<VisDumpSource>(song, visdump_);
         int delay = module.delayMs > 0 && module.delayMs <= 1000 ? module.delayMs : 0;
         if (plan_.mode == HostMode::Offline)
-            dump->SetFrameRate(options_.fps, 1, static_cast<std::uint32_t>(clip_.rate));
+            dump->SetFrameRate(options_.fps, 1, static_cast<std::uint32_t>(sound_->rate()));
         else
             dump->SetFrameRate(delay ? 1000 : 0, delay ? static_cast<std::uint32_t>(delay) : 1,
-                               static_cast<std::uint32_t>(clip_.rate));
+                               static_cast<std::uint32_t>(sound_->rate()));
         source = dump.get();
     }
     UserEventPlayer events(options_.events, window_.hwnd);
     LoopHooks hooks;
     hooks.beforeframe = [&](std::uint64_t frame) {
+        if (live_ && !live_->Gone().empty()) {
+            char after[64];
+            std::snprintf(after, sizeof after, " after %.1f s", static_cast<double>(live_->captured()) / live_->rate());
+            outputfailed = true;
+            outputerror_ = live_->Gone() + after + "; what was recorded until then is complete";
+            return false;
+        }
         events.Play(frame);
         return display_ ? display_->Pump(FindOwnedWindow(window_.hwnd)) : true;
     };
@@ -207,7 +255,7 @@ LoopResult Host::Loop(winampVisModule& module, bool& outputfailed) {
             return true;
         };
     }
-    if (sound_) sound_->Start();
+    if (speaker_) speaker_->Start();
     std::fflush(stdout);
     LoopResult result = RunVisLoop(module, *source, *plan_.clock, plan_.settings, hooks);
     if (dump && !dump->ok() && !outputfailed) {
@@ -219,6 +267,7 @@ LoopResult Host::Loop(winampVisModule& module, bool& outputfailed) {
     Report("ended: %s (%d)\n", EndName(result.end), result.code);
     Report("events: %zu played, %zu dropped\n", events.played(), events.dropped());
     if (display_) Report("keys forwarded: %u\n", display_->keys());
+    if (live_) Report("capture latency: %.1f ms\n", live_->LatencyUs() / 1000.0);
     return result;
 }
 
@@ -227,6 +276,7 @@ int Host::Run() {
         Win32HostFrameMetrics m{options_.border, options_.caption, options_.toolcaption};
         Win32Host_SetFrameMetrics(&m);
     }
+    if (options_.listsources) return ListSources();
     std::string path = options_.plugin.empty() ? DefaultPluginPath() : options_.plugin;
     std::string error;
     if (!LoadPlugin(path, plugin_, error)) return Fail(error);
@@ -247,8 +297,8 @@ int Host::Run() {
         Report("config: called\n");
         return 0;
     }
-    if (!LoadSong(options_, clip_, error)) return Fail(error);
-    module.sRate = clip_.rate;
+    if (!(sound_ = LoadSound(options_, live_, error))) return Fail(error);
+    module.sRate = sound_->rate();
     if (!PlanRun(error)) return Fail(error);
     if (!options_.visdump.empty() && (visdump_ = OpenVisDump(options_.visdump, error)) == nullptr) return Fail(error);
     Report("mode: %s\n", ModeName(plan_.mode));
@@ -268,7 +318,9 @@ int Host::Run() {
     Report("init: ok\n");
     ReportPluginWindow(window_.hwnd);
     bool failed = false;
-    if (plan_.mode == HostMode::Offline && !offline_.Start(clip_, options_.fps, plan_.settings.frames, outputerror_))
+    if (plan_.mode == HostMode::Offline &&
+        (!(writersound_ = sound_->Reopen(outputerror_)) ||
+         !offline_.Start(*writersound_, options_.fps, plan_.settings.frames, outputerror_)))
         failed = true;
     LoopResult result{};
     if (!failed) result = Loop(module, failed);

@@ -27,13 +27,13 @@ bool OfflineOutput::Prepare(const HostOptions& options, std::string& error) {
     return true;
 }
 
-bool OfflineOutput::Start(const AudioClip& clip, unsigned fps, std::uint64_t frames, std::string& error) {
+bool OfflineOutput::Start(Sound& sound, unsigned fps, std::uint64_t frames, std::string& error) {
     if (HasStream()) {
         switch (target_.kind) {
             case OutputKind::PngFrames: writer_ = MakePngSequenceWriter(target_.path); break;
             case OutputKind::Y4m: writer_ = MakeY4mFileWriter(target_.path, fps, error); break;
             case OutputKind::Video:
-                writer_ = MakeVideoWriter(target_.path, fps, clip, FixedRateClock(fps).PositionUs(frames, 0), error);
+                writer_ = MakeVideoWriter(target_.path, fps, sound, FixedRateClock(fps).PositionUs(frames, 0), error);
                 break;
         }
         if (!writer_) return false;

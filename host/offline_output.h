@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "audio_clip.h"
+#include "sound.h"
 #include "frame_capture.h"
 #include "frame_writer.h"
 #include "options.h"
@@ -22,8 +22,8 @@ public:
     // False with a one-line reason when an output cannot be written.
     bool Prepare(const HostOptions& options, std::string& error);
 
-    // Starts the writers for `frames` frames at `fps` with clip as the sound.
-    bool Start(const AudioClip& clip, unsigned fps, std::uint64_t frames, std::string& error);
+    // Starts the writers for `frames` frames at `fps` with the sound.
+    bool Start(Sound& sound, unsigned fps, std::uint64_t frames, std::string& error);
 
     // Hands frame `frame` (the card's latest picture) to the outputs.
     bool Frame(std::uint64_t frame, const FrameCapture& capture, std::string& error);

@@ -112,6 +112,12 @@ const char* UsageText() {
            "                       last argument)\n"
            "  --duration SECONDS   play this long (default: the whole song)\n"
            "  --frames N           stop after N frames (default: the whole song)\n"
+           "  --capture [SOURCE]   visualise what the desktop plays (the default output's\n"
+           "                       monitor) or SOURCE (a microphone, a line input, any\n"
+           "                       name --list-sources gives), through PulseAudio or\n"
+           "                       PipeWire's PulseAudio server; offline it needs\n"
+           "                       --duration or --frames and records in real time\n"
+           "  --list-sources       list the sound server's sources and stop\n"
            "\n"
            "Where the pictures go (default: a window when a display is present,\n"
            "else --headless):\n"
@@ -234,6 +240,14 @@ ParseResult ParseOptions(int argc, char** argv, HostOptions& o, std::string& err
                 return ParseResult::Error;
             }
             o.crf = static_cast<int>(n);
+        } else if (arg == "--list-sources") {
+            if (!flag(o.listsources)) return ParseResult::Error;
+        } else if (arg == "--capture") {
+            o.capture = true;
+            if (inlined)
+                o.capturesource = value;
+            else if (i + 1 < argc && argv[i + 1][0] != '-' && argv[i + 1][0] != '\0')
+                o.capturesource = argv[++i];
         } else if (arg == "--list") {
             if (!flag(o.list)) return ParseResult::Error;
         } else if (arg == "--config") {
@@ -317,6 +331,10 @@ ParseResult ParseOptions(int argc, char** argv, HostOptions& o, std::string& err
         return ParseResult::Error;
     }
     if (positional.size() == 1) o.audio = positional[0];
+    if (o.capture && !o.audio.empty()) {
+        error = "--capture visualises a live source, so it takes no song (\"" + o.audio + "\")";
+        return ParseResult::Error;
+    }
     if (o.frames != 0 && o.duration != 0) {
         error = "give --frames or --duration, not both";
         return ParseResult::Error;

@@ -35,6 +35,9 @@ struct HostOptions {
     std::string plugin;          // plug-in path; empty: vis_ondrel.so beside vishost
     int module = 0;              // module index to run
     std::string audio;           // audio file; empty: the built-in demo song
+    bool capture = false;        // --capture: the sound server's source instead of a song
+    std::string capturesource;   // its name; empty: the default output's monitor
+    bool listsources = false;    // list the sound server's sources and stop
     std::uint64_t frames = 0;    // frames to render; 0: as long as the song (or the plug-in) lasts
     double duration = 0;         // seconds to play; 0: as long as the song
     unsigned fps = 60;           // offline frame rate

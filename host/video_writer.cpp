@@ -68,7 +68,7 @@ public:
         sigaction(SIGPIPE, &oldpipe_, nullptr);
     }
 
-    bool Start(const std::string& ffmpeg, const std::string& path, unsigned fps, const AudioClip& clip,
+    bool Start(const std::string& ffmpeg, const std::string& path, unsigned fps, Sound& sound,
                std::uint64_t audioUs, std::string& error) {
         path_ = path;
         struct sigaction ignore {};
@@ -84,7 +84,7 @@ public:
         }
         close(fd);
         wav_ = wav;
-        if (!WriteWavFile(wav_, clip, FrameAtUs(audioUs, clip.rate), error)) return false;
+        if (!WriteWavFile(wav_, sound, FrameAtUs(audioUs, sound.rate()), error)) return false;
 
         std::vector<std::string> args{ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
                                       "-f", "yuv4mpegpipe", "-i", "pipe:0", "-i", wav_,
@@ -173,7 +173,7 @@ std::string FindFfmpeg() {
     return "";
 }
 
-std::unique_ptr<FrameWriter> MakeVideoWriter(const std::string& path, unsigned fps, const AudioClip& clip,
+std::unique_ptr<FrameWriter> MakeVideoWriter(const std::string& path, unsigned fps, Sound& sound,
                                              std::uint64_t audioUs, std::string& error) {
     std::string ffmpeg = FindFfmpeg();
     if (ffmpeg.empty()) {
@@ -181,6 +181,6 @@ std::unique_ptr<FrameWriter> MakeVideoWriter(const std::string& path, unsigned f
         return nullptr;
     }
     auto writer = std::make_unique<VideoWriter>();
-    if (!writer->Start(ffmpeg, path, fps, clip, audioUs, error)) return nullptr;
+    if (!writer->Start(ffmpeg, path, fps, sound, audioUs, error)) return nullptr;
     return writer;
 }

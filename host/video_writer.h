@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "audio_clip.h"
+#include "sound.h"
 #include "frame_writer.h"
 
 // True for the extensions above (compared without case).
@@ -18,6 +18,6 @@ bool IsVideoExtension(const std::string& extension);
 std::string FindFfmpeg();
 
 // Starts ffmpeg writing `path` from frames at `fps` and the first `audioUs`
-// microseconds of clip. Null with a one-line reason on failure.
-std::unique_ptr<FrameWriter> MakeVideoWriter(const std::string& path, unsigned fps, const AudioClip& clip,
+// microseconds of the sound. Null with a one-line reason on failure.
+std::unique_ptr<FrameWriter> MakeVideoWriter(const std::string& path, unsigned fps, Sound& sound,
                                              std::uint64_t audioUs, std::string& error);

@@ -10,6 +10,6 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   build-essential cmake ninja-build pkg-config git \
   libgtest-dev libgmock-dev libbenchmark-dev \
   clang libclang-rt-dev \
-  libsdl2-dev libsndfile1-dev libfftw3-dev libpng-dev \
+  libsdl2-dev libsndfile1-dev libfftw3-dev libpng-dev libpulse-dev pulseaudio pulseaudio-utils \
   netpbm imagemagick ffmpeg xvfb xauth valgrind binutils \
   >/dev/null

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "audio_source.h"
+#include "sound.h"
 #include "spectrum.h"
 
 namespace {
@@ -111,9 +112,17 @@ TEST(HostSpectrum, SourceTakesThePositionPlusLatencyAndFillsOnlyAskedChannels) {
     EXPECT_EQ(FrameAtUs(0, 44100), 0);
     EXPECT_EQ(FrameAtUs(3000000000000ull, 48000), 144000000000ll) << "no overflow for long positions";
 
-    AudioSource source(clip);
+    ClipSound sound(clip);
+    AudioSource source(sound);
     SpectrumAnalyser analyser;
     unsigned char spectrum[2][576], waveform[2][576], expected[576];
+    // Near the start the blocker warms up on fewer samples: still the same
+    // bytes as the analysis of the whole clip.
+    for (std::uint64_t us : {0ull, 1000ull, 50000ull, 92900ull, 93000ull}) {
+        source.Fill(us, 0, 1, 0, spectrum, waveform);
+        analyser.Spectrum(clip, FrameAtUs(us, 44100), 0, expected);
+        EXPECT_EQ(std::memcmp(spectrum[0], expected, 576), 0) << us << " us";
+    }
     std::memset(spectrum, 0xAB, sizeof spectrum);
     std::memset(waveform, 0xAB, sizeof waveform);
     source.Fill(1000000, 25, 2, 1, spectrum, waveform);
