@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -61,9 +62,13 @@ protected:
         if (access(kPulseAudio, X_OK) != 0 || access(kPacat, X_OK) != 0 || access(kPactl, X_OK) != 0)
             GTEST_SKIP() << "PulseAudio (pulseaudio, pulseaudio-utils) is not installed";
         dir_ = hosttest::ScratchDir("host_capture");
-        for (const char* sub : {"/runtime", "/state", "/home"}) mkdir((dir_ + sub).c_str(), 0700);
-        socket_ = dir_ + "/runtime/native";
-        env_ = {"XDG_RUNTIME_DIR=" + dir_ + "/runtime", "PULSE_RUNTIME_PATH=" + dir_ + "/runtime",
+        for (const char* sub : {"/state", "/home"}) mkdir((dir_ + sub).c_str(), 0700);
+        // A socket's path must fit in 108 bytes: the runtime folder is a short one in /tmp.
+        char runtime[] = "/tmp/vishost-pulse-XXXXXX";
+        ASSERT_NE(mkdtemp(runtime), nullptr);
+        runtime_ = runtime;
+        socket_ = runtime_ + "/native";
+        env_ = {"XDG_RUNTIME_DIR=" + runtime_, "PULSE_RUNTIME_PATH=" + runtime_,
                 "PULSE_STATE_PATH=" + dir_ + "/state", "HOME=" + dir_ + "/home", "PULSE_SERVER=unix:" + socket_};
         // --system=no lets it run as root (CI containers); -n: no default.pa.
         server_ = Spawn({kPulseAudio, "--daemonize=no", "--system=no", "--exit-idle-time=-1", "--use-pid-file=no",
@@ -82,6 +87,7 @@ protected:
     void TearDown() override {
         if (player_ > 0) kill(player_, SIGKILL), WaitFor(player_);
         if (server_ > 0) kill(server_, SIGTERM), WaitFor(server_);
+        if (!runtime_.empty()) std::filesystem::remove_all(runtime_);
     }
 
     // Plays `seconds` of a sine exactly at FFT bin 40 (spectrum entry 81) on
@@ -104,7 +110,7 @@ protected:
         return hosttest::RunChild(dir_, args, env_);
     }
 
-    std::string dir_, socket_;
+    std::string dir_, runtime_, socket_;
     std::vector<std::string> env_;
     pid_t server_ = -1, player_ = -1;
 };
