@@ -11,8 +11,10 @@
 // given value when depth writes are on.
 #include "gl_board.h"
 
+#include "gl_gamma.h"
 #include "gl_host.h"
 #include "gl_screen.h"
+#include "gl_stats.h"
 #include "gl_pixel.h"
 #include "gl_tables.h"
 #include "gl_texcache.h"
@@ -134,7 +136,20 @@ bool GL_PrepareDraw()
     dc.clip_y1 = int32_t(std::min<uint32_t>(rs.clip_maxy, uint32_t(b.height)));
     dc.clip_x0 = int32_t(std::min<uint32_t>(rs.clip_minx, uint32_t(dc.clip_x1)));
     dc.clip_y0 = int32_t(std::min<uint32_t>(rs.clip_miny, uint32_t(dc.clip_y1)));
+    dc.flip_y = rs.origin == GR_ORIGIN_LOWER_LEFT;
+    dc.flip_y16 = b.height * 16;
+    if (dc.flip_y) {
+        const int32_t y0 = dc.clip_y0;
+        dc.clip_y0 = b.height - dc.clip_y1;
+        dc.clip_y1 = b.height - y0;
+    }
     dc.cull_mode = rs.cull_mode;
+    dc.delta0 = rs.cc_delta0 != 0;
+    dc.delta0_r = rs.delta0_r, dc.delta0_g = rs.delta0_g, dc.delta0_b = rs.delta0_b;
+    const GLPixelOps ops{dc.words.w1};
+    const bool w_read = ops.depth_mode() == GR_DEPTHBUFFER_WBUFFER ||
+                        ops.depth_mode() == GR_DEPTHBUFFER_WBUFFER_COMPARE_TO_BIAS || ops.fog_mode() == GR_FOG_WITH_TABLE;
+    dc.tmu_w = (rs.stw_hint & GR_STWHINT_W_DIFF_TMU0) != 0 && GLColorPath{dc.words.w0}.texture() != 0 && !w_read;
 
     b.span = GL_SelectSpan(dc.words, &b.span_index);
     b.dirty = false;
@@ -158,6 +173,10 @@ void FX_CALL grGlideInit(void)
     std::memset(b.fog_delta, 0, sizeof b.fog_delta);
     b.lfb_write_format = GR_COLORFORMAT_ARGB;
     GL_ResetTextureUnit();
+    GL_ResetTextureManager();
+    GL_ResetGamma();
+    GL_ResetPixelCounters();
+    grResetTriStats();
 }
 
 void FX_CALL grGlideShutdown(void)
@@ -244,7 +263,8 @@ FxBool FX_CALL grSstWinOpen(FxU32 hWnd, GrScreenResolution_t screen_resolution, 
     else if (screen_resolution < 0 || size_t(screen_resolution) >= std::size(kResolutions)) refusal = "unsupported resolution";
     else if (refresh_rate < GR_REFRESH_60Hz || refresh_rate > GR_REFRESH_120Hz) refusal = "unsupported refresh rate";
     else if (color_format < GR_COLORFORMAT_ARGB || color_format > GR_COLORFORMAT_BGRA) refusal = "unknown colour format";
-    else if (origin_location != GR_ORIGIN_UPPER_LEFT) refusal = "only the upper-left origin is supported";
+    else if (origin_location != GR_ORIGIN_UPPER_LEFT && origin_location != GR_ORIGIN_LOWER_LEFT)
+        refusal = "unknown origin";
     else if (nColBuffers < 2 || nColBuffers > 3) refusal = "two or three colour buffers are needed";
     else if (nAuxBuffers < 0 || nAuxBuffers > 1) refusal = "at most one aux buffer";
 
@@ -269,6 +289,8 @@ FxBool FX_CALL grSstWinOpen(FxU32 hWnd, GrScreenResolution_t screen_resolution, 
         b.front = 0;
         b.open = true;
         GL_ResetRenderState();
+        b.rs.origin = origin_location;
+        GL_ResetTextureManager();
         result = FXTRUE;
     }
     if (GL_Tracing())
@@ -336,7 +358,7 @@ void FX_CALL grBufferSwap(int swap_interval)
     if (GL_Tracing()) GL_TraceLine("grBufferSwap(%d)", swap_interval);
     GLBoard& b = gl_board;
     if (!b.open) return;
-    b.front = 1 - b.front;
+    GL_SwapUnderLocks();
     b.dirty = true;
     GL_Present(b.buffers[b.front], b.width, b.height);
 }

@@ -8,7 +8,22 @@
 // tables; the linear-frame-buffer locks.
 //
 // Pixel model: pixel (x, y) covers [x, x + 1) x [y, y + 1) with its centre at
-// (x + 0.5, y + 0.5); y grows downwards (upper-left origin).
+// (x + 0.5, y + 0.5); y grows downwards (upper-left origin). Under the
+// lower-left origin (grSstOrigin, grSstWinOpen) y = 0 is the bottom row and
+// y grows upwards, for drawing and for the clip window alike: row y of the
+// program is memory row height - 1 - y.
+//
+// Vertex coordinates as the card takes them: the chip's vertex registers
+// hold x and y as signed fixed-point numbers of 16 bits with 4 fraction
+// bits (12.4). A float coordinate reaches them truncated toward zero to a
+// multiple of 1/16 pixel, and only the low 16 bits of that count are kept,
+// so coordinates are read modulo 4096 pixels, from -2048 to 2047.9375.
+// A program that adds the snap bias (float)(3 << 18) = 786432 to x and y
+// lets the processor's float addition round the coordinate to 1/16 pixel
+// (the bias leaves 4 fraction bits in the float); the bias itself is
+// 0xC00000 in 1/16 pixel, whose low 16 bits are zero, so the biased vertex
+// lands where the plain one does. Gradients come from differences of the
+// registers' values, in which any bias cancels.
 //
 // Derived drawing state (GLDrawContext) is rebuilt from the render state
 // whenever a setter marks the board dirty; GL_PrepareDraw does that lazily
@@ -62,8 +77,16 @@ struct GLDrawContext {
     const uint8_t (*bayer4)[4] = nullptr;           // [y & 3][x & 3], 0..15
     const GLPatterns* patterns = nullptr;
     // clip window limited to the screen, maximum exclusive (read by the set-up, not by spans)
-    int32_t clip_x0 = 0, clip_y0 = 0, clip_x1 = 0, clip_y1 = 0;
+    int32_t clip_x0 = 0, clip_y0 = 0, clip_x1 = 0, clip_y1 = 0;   // memory rows under either origin
     int32_t cull_mode = 0;
+    // Set-up inputs beside the words: rows flipped (lower-left origin) with
+    // flip_y16 = screen height in 1/16 pixel; r, g, b replaced by a flat
+    // colour (*_DELTA0 presets); w read from tmuvtx[0].oow (STW hint).
+    bool flip_y = false;
+    int32_t flip_y16 = 0;
+    bool delta0 = false;
+    float delta0_r = 0, delta0_g = 0, delta0_b = 0;
+    bool tmu_w = false;
 };
 
 // Per-triangle gradients, per pixel to the right.
@@ -94,8 +117,11 @@ using GLSpanFn = void (*)(const GLDrawContext& dc, const GLGradients& g, const G
 struct GLLfbLock {
     bool held = false;
     int32_t buffer = 0;                // the buffer locked: 0, 1 colour buffers, 2 aux
+    int32_t role = 0;                  // the GR_BUFFER_* it was locked as (front and back follow swaps)
     int32_t write_mode = 0;            // GR_LFBWRITEMODE_*
     bool staged = false;               // the caller writes the staging surface
+    bool general = false;              // staged in the general form (gl_lfb.cpp): rows flipped
+    bool flip = false;                 // for the lower-left origin, depth formats or swizzled words
 };
 
 // The write lock's staging surface, kept between locks (only the visible part
@@ -160,6 +186,10 @@ void GL_NoteFrameBufferWrite();
 // The row patterns, built once from the Bayer matrix.
 const GLPatterns& GL_Patterns();
 
+// grBufferSwap's exchange of the front and back buffers, made so that the
+// locks held across it keep the buffers they named (gl_lfb.cpp).
+void GL_SwapUnderLocks();
+
 // Colour buffer pointer (row 0) of a GR_BUFFER_* front/back value, or null.
 uint16_t* GL_ColourBuffer(int32_t buffer);
 
@@ -185,3 +215,10 @@ void GL_PrepareTexture(GLDrawContext& dc, const GLRenderState& rs);
 
 // Restores every drawing setting to the board's power-on values (grSstWinOpen).
 void GL_ResetRenderState();
+
+// The board's triangle entry point behind grDrawTriangle (no trace line):
+// every primitive made of triangles is drawn through it.
+void GL_DrawTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c);
+
+// The utility texture manager forgets every allocation (grSstWinOpen, guTexMemReset).
+void GL_ResetTextureManager();

@@ -9,7 +9,9 @@
 #include "gl_host.h"
 
 #include "gl_board.h"
+#include "gl_gamma.h"
 #include "gl_screen.h"
+#include "gl_stats.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -59,6 +61,7 @@ struct HostState {
     GH_TraceSink sink = nullptr;
     void* sink_user = nullptr;
     std::string last_error;
+    GrErrorCallbackFnc_t error_callback = nullptr;
 };
 
 HostState& Host()
@@ -150,17 +153,28 @@ GLArgText GL_PointerText(const void* p)
 
 void GL_Error(const char* function, const char* reason)
 {
-    Host().last_error = std::string(function) + ": " + reason;
+    HostState& h = Host();
+    h.last_error = std::string(function) + ": " + reason;
+    // The program's error callback hears of it too (never as fatal: the call
+    // was refused or corrected and the board goes on).
+    if (h.error_callback) h.error_callback(h.last_error.c_str(), FXFALSE);
 }
 
 void GL_Present(const uint16_t* pixels, int width, int height)
 {
     HostState& h = Host();
-    if (h.presenter) h.presenter(h.presenter_user, pixels, width, height, GL_ROW_PIXELS);
-    GL_ScreenShow(pixels, width, height, GL_ROW_PIXELS);
+    const uint16_t* shown = GL_GammaView(pixels, width, height);
+    if (h.presenter) h.presenter(h.presenter_user, shown, width, height, GL_ROW_PIXELS);
+    GL_ScreenShow(shown, width, height, GL_ROW_PIXELS);
 }
 
 extern "C" {
+
+void FX_CALL grErrorSetCallback(GrErrorCallbackFnc_t fnc)
+{
+    if (GL_Tracing()) GL_TraceLine("grErrorSetCallback(%s)", GL_PointerText(reinterpret_cast<const void*>(fnc)).text);
+    Host().error_callback = fnc;
+}
 
 void GH_SetPresenter(GH_Presenter presenter, void* user)
 {
@@ -178,6 +192,9 @@ int GH_CopyBuffer(int buffer, uint16_t* dst, int dst_stride_pixels)
     else if (buffer == 1) src = b.buffers[1 - b.front];
     else if (buffer == 2) src = b.aux;
     if (!src) return 0;
+    GL_FinishDrawing();
+    // Colour buffers as the video output shows them (gamma corrected).
+    if (buffer != 2) src = GL_GammaView(src, b.width, b.height);
     for (int y = 0; y < b.height; ++y)
         std::memcpy(dst + size_t(y) * size_t(dst_stride_pixels), src + size_t(y) * GL_ROW_PIXELS,
                     size_t(b.width) * 2);

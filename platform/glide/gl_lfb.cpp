@@ -16,16 +16,39 @@
 // pixels beyond the screen's width are not written back. The aux buffer can
 // be locked for 16-bit reads and writes.
 //
-// Only one lock of each type (read, write) is held at a time. Locks always
-// use the upper-left origin; the pixel-pipeline flag is accepted and ignored
-// (writes go straight to the buffer). The caller's info.size must be
+// The general staged form serves the locks the forms above do not: a
+// lower-left lock (its row y is the screen's row height - 1 - y; a read lock
+// then hands out a copy of the buffer taken at the lock), the write modes
+// with depth (565_DEPTH, 555_DEPTH, 1555_DEPTH: 32-bit pixels, the colour in
+// the low 16 bits, the depth in the high 16, written to the aux buffer too)
+// and 32-bit writes under grLfbWriteColorSwizzle (bytes reversed in each
+// word, and/or its 16-bit halves swapped). Every staged pixel is encoded
+// when the lock is taken and a copy kept; at unlock each pixel that differs
+// from its copy is decoded and written.
+//
+// A lock names a role, front or back buffer, not a memory: held across
+// grBufferSwap it keeps reaching the buffer of its role. A staged surface is
+// written back into the buffer it was filled from before the swap and
+// filled again from the buffer that takes the role; while a lock hands out
+// a colour buffer itself, the swap exchanges the two buffers' contents
+// instead of their roles, so the pointer the program holds reaches its
+// role's picture.
+//
+// Only one lock of each type (read, write) is held at a time. GR_ORIGIN_ANY
+// takes the screen's origin; the pixel-pipeline flag is accepted and ignored
+// (writes go straight to the buffers). The caller's info.size must be
 // sizeof(GrLfbInfo_t) or 20, the record's size on the original 32-bit
-// platform. Region transfers must lie inside the screen.
+// platform. Region transfers must lie inside the screen, always with the
+// upper-left origin; their source formats are the write modes' (565, 555,
+// 1555, 888, 8888, the depth forms, ZA16 for the aux buffer) and RLE16 (runs
+// of 565 pixels, as guEncodeRLE16 writes them).
 #include "gl_board.h"
 #include "gl_host.h"
 
 #include <cstddef>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -77,19 +100,61 @@ uint16_t From555(uint16_t p)
 }
 
 bool Is32Bit(int32_t mode) { return mode == GR_LFBWRITEMODE_888 || mode == GR_LFBWRITEMODE_8888; }
-
-// One source pixel of a region write or a staged lock as RGB 5-6-5.
-uint16_t SourcePixel(const uint8_t* p, int32_t format, int32_t colour_format)
+bool IsDepthMode(int32_t mode)
 {
-    if (format == GR_LFB_SRC_FMT_888 || format == GR_LFB_SRC_FMT_8888) {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        return Pack565(GL_ToArgb(v, colour_format));
-    }
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    if (format == GR_LFB_SRC_FMT_555 || format == GR_LFB_SRC_FMT_1555) return From555(v);
+    return mode == GR_LFBWRITEMODE_565_DEPTH || mode == GR_LFBWRITEMODE_555_DEPTH || mode == GR_LFBWRITEMODE_1555_DEPTH;
+}
+bool IsWide(int32_t mode) { return Is32Bit(mode) || IsDepthMode(mode); }
+
+uint32_t Swizzle(uint32_t v, bool bytes, bool words)
+{
+    if (words) v = v << 16 | v >> 16;
+    if (bytes) v = __builtin_bswap32(v);
     return v;
+}
+
+// A pixel of a write mode from a buffer pixel (colour, or the aux value for
+// ZA16) and the aux value, and back. Write modes and region source formats
+// share their numbers.
+uint32_t Encode(int32_t mode, uint16_t colour, uint16_t depth, int32_t colour_format)
+{
+    switch (mode) {
+    case GR_LFBWRITEMODE_555: return To555(colour, false);
+    case GR_LFBWRITEMODE_1555: return To555(colour, true);
+    case GR_LFBWRITEMODE_888:
+    case GR_LFBWRITEMODE_8888: return FromArgb(Argb565(colour), colour_format);
+    case GR_LFBWRITEMODE_565_DEPTH: return uint32_t(depth) << 16 | colour;
+    case GR_LFBWRITEMODE_555_DEPTH: return uint32_t(depth) << 16 | To555(colour, false);
+    case GR_LFBWRITEMODE_1555_DEPTH: return uint32_t(depth) << 16 | To555(colour, true);
+    default: return colour;   // 565, ZA16
+    }
+}
+
+void Decode(int32_t mode, uint32_t v, int32_t colour_format, uint16_t& colour, uint16_t& depth)
+{
+    depth = uint16_t(v >> 16);
+    switch (mode) {
+    case GR_LFBWRITEMODE_555:
+    case GR_LFBWRITEMODE_1555:
+    case GR_LFBWRITEMODE_555_DEPTH:
+    case GR_LFBWRITEMODE_1555_DEPTH: colour = From555(uint16_t(v)); break;
+    case GR_LFBWRITEMODE_888:
+    case GR_LFBWRITEMODE_8888: colour = Pack565(GL_ToArgb(v, colour_format)); break;
+    default: colour = uint16_t(v); break;   // 565, 565_DEPTH, ZA16
+    }
+}
+
+// The general staged form's copies: the encoding at the fill, and a lower-left
+// read lock's copy of the buffer.
+struct GeneralStaging {
+    std::vector<uint32_t> filled;
+    std::vector<uint16_t> read_copy;
+};
+
+GeneralStaging& General()
+{
+    static GeneralStaging g;
+    return g;
 }
 
 // The staging surface covers the visible part of each row ([0, width)); the
@@ -193,6 +258,85 @@ void FlushStaging(const GLLfbStaging& st, int32_t write_mode, uint16_t* dst, int
         }
 }
 
+void FillGeneral(GLLfbStaging& st, const GLLfbLock& lock)
+{
+    GLBoard& b = gl_board;
+    const GLRenderState& rs = b.rs;
+    const bool wide = IsWide(lock.write_mode);
+    const size_t pixels = size_t(GL_ROW_PIXELS) * size_t(b.height);
+    std::vector<uint32_t>& filled = General().filled;
+    filled.assign(pixels, 0);
+    if (wide) st.pixels32.assign(pixels, 0); else st.pixels16.assign(pixels, 0);
+    const uint16_t* colour = Pixels(lock.buffer);
+    for (int32_t y = 0; y < b.height; ++y) {
+        const size_t from = size_t(lock.flip ? b.height - 1 - y : y) * GL_ROW_PIXELS, to = size_t(y) * GL_ROW_PIXELS;
+        for (int32_t x = 0; x < b.width; ++x) {
+            const uint16_t depth = b.aux ? b.aux[from + size_t(x)] : 0;
+            uint32_t v = Encode(lock.write_mode, colour[from + size_t(x)], depth, b.lfb_write_format);
+            if (wide) {
+                v = Swizzle(v, rs.lfb_swizzle_bytes != 0, rs.lfb_swap_words != 0);
+                st.pixels32[to + size_t(x)] = v;
+            } else {
+                st.pixels16[to + size_t(x)] = uint16_t(v);
+            }
+            filled[to + size_t(x)] = v;
+        }
+    }
+}
+
+void FlushGeneral(const GLLfbStaging& st, const GLLfbLock& lock)
+{
+    GLBoard& b = gl_board;
+    const GLRenderState& rs = b.rs;
+    const bool wide = IsWide(lock.write_mode);
+    const std::vector<uint32_t>& filled = General().filled;
+    uint16_t* colour = Pixels(lock.buffer);
+    uint16_t* aux = IsDepthMode(lock.write_mode) ? b.aux : nullptr;
+    for (int32_t y = 0; y < b.height; ++y) {
+        const size_t from = size_t(y) * GL_ROW_PIXELS, to = size_t(lock.flip ? b.height - 1 - y : y) * GL_ROW_PIXELS;
+        for (int32_t x = 0; x < b.width; ++x) {
+            const uint32_t v = wide ? st.pixels32[from + size_t(x)] : st.pixels16[from + size_t(x)];
+            if (v == filled[from + size_t(x)]) continue;
+            uint16_t c, depth;
+            Decode(lock.write_mode, wide ? Swizzle(v, rs.lfb_swizzle_bytes != 0, rs.lfb_swap_words != 0) : v,
+                   b.lfb_write_format, c, depth);
+            colour[to + size_t(x)] = c;
+            if (aux) aux[to + size_t(x)] = depth;
+        }
+    }
+}
+
+void FillAny(GLLfbLock& lock)
+{
+    GLBoard& b = gl_board;
+    if (lock.general)
+        FillGeneral(b.staging, lock);
+    else
+        FillStaging(b.staging, lock.write_mode, Pixels(lock.buffer), b.width, b.height, b.lfb_write_format);
+    b.dirty = true;   // the next drawing call's preparation notes that it draws under the lock
+}
+
+void FlushAny(const GLLfbLock& lock)
+{
+    GLBoard& b = gl_board;
+    if (lock.general)
+        FlushGeneral(b.staging, lock);
+    else
+        FlushStaging(b.staging, lock.write_mode, Pixels(lock.buffer), b.width, b.height, b.lfb_write_format);
+}
+
+// A lower-left read lock's copy, rows flipped.
+void FillReadCopy(const GLLfbLock& lock)
+{
+    const GLBoard& b = gl_board;
+    std::vector<uint16_t>& copy = General().read_copy;
+    copy.assign(size_t(GL_ROW_PIXELS) * size_t(b.height), 0);
+    const uint16_t* src = Pixels(lock.buffer);
+    for (int32_t y = 0; y < b.height; ++y)
+        std::memcpy(copy.data() + size_t(y) * GL_ROW_PIXELS, src + size_t(b.height - 1 - y) * GL_ROW_PIXELS,
+                    size_t(b.width) * 2);
+}
+
 bool InsideScreen(FxU32 x, FxU32 y, FxU32 w, FxU32 h)
 {
     const GLBoard& b = gl_board;
@@ -205,13 +349,40 @@ bool InsideScreen(FxU32 x, FxU32 y, FxU32 w, FxU32 h)
 void GL_NoteFrameBufferWrite()
 {
     GLBoard& b = gl_board;
-    if (!b.write_lock.staged || b.staging.drawn) return;
+    if (!b.write_lock.staged || b.write_lock.general || b.staging.drawn) return;
     GLLfbStaging& st = b.staging;
     const uint16_t* src = Pixels(b.write_lock.buffer);
     st.snapshot.resize(size_t(GL_ROW_PIXELS) * size_t(b.height));
     for (int32_t y = 0; y < b.height; ++y)
         std::memcpy(st.snapshot.data() + size_t(y) * GL_ROW_PIXELS, src + size_t(y) * GL_ROW_PIXELS, size_t(b.width) * 2);
     st.drawn = true;
+}
+
+void GL_SwapUnderLocks()
+{
+    GLBoard& b = gl_board;
+    const auto colour_role = [](const GLLfbLock& l) {
+        return l.held && (l.role == GR_BUFFER_FRONTBUFFER || l.role == GR_BUFFER_BACKBUFFER);
+    };
+    GLLfbLock& w = b.write_lock;
+    GLLfbLock& r = b.read_lock;
+    // What the program wrote so far belongs to the buffer locked before the swap.
+    if (colour_role(w) && w.staged) FlushAny(w);
+    const bool direct = (colour_role(w) && !w.staged) || (colour_role(r) && !r.general);
+    if (direct) {
+        const size_t pixels = size_t(GL_ROW_PIXELS) * size_t(b.height);
+        std::swap_ranges(b.buffers[0], b.buffers[0] + pixels, b.buffers[1]);
+    } else {
+        b.front = 1 - b.front;
+    }
+    if (colour_role(w) && w.staged) {
+        w.buffer = Physical(w.role);
+        FillAny(w);
+    }
+    if (colour_role(r) && r.general) {
+        r.buffer = Physical(r.role);
+        FillReadCopy(r);
+    }
 }
 
 extern "C" {
@@ -226,18 +397,20 @@ FxBool FX_CALL grLfbLock(GrLock_t type, GrBuffer_t buffer, GrLfbWriteMode_t writ
     int32_t mode = writeMode;
     if (mode == GR_LFBWRITEMODE_ANY) mode = physical == 2 ? GR_LFBWRITEMODE_ZA16 : GR_LFBWRITEMODE_565;
     GLLfbLock& lock = write ? b.write_lock : b.read_lock;
+    const int32_t resolved_origin = origin == GR_ORIGIN_ANY ? b.rs.origin : origin;
 
     const char* refusal = nullptr;
     if (!b.open) refusal = "no screen open";
     else if (!info) refusal = "no info record";
     else if (info->size != int(sizeof(GrLfbInfo_t)) && info->size != 20) refusal = "info.size is not the record's size";
     else if (physical < 0) refusal = "no such buffer";
-    else if (origin != GR_ORIGIN_UPPER_LEFT && origin != GR_ORIGIN_ANY) refusal = "only the upper-left origin is supported";
+    else if (origin != GR_ORIGIN_UPPER_LEFT && origin != GR_ORIGIN_LOWER_LEFT && origin != GR_ORIGIN_ANY)
+        refusal = "unknown origin";
     else if (lock.held) refusal = "a lock of this type is already held";
     else if (write && physical == 2 && mode != GR_LFBWRITEMODE_ZA16 && mode != GR_LFBWRITEMODE_565)
         refusal = "the aux buffer takes 16-bit writes only";
     else if (write && physical != 2 && mode != GR_LFBWRITEMODE_565 && mode != GR_LFBWRITEMODE_555 &&
-             mode != GR_LFBWRITEMODE_1555 && !Is32Bit(mode))
+             mode != GR_LFBWRITEMODE_1555 && !Is32Bit(mode) && !IsDepthMode(mode))
         refusal = "unsupported write mode";
     else if (write && Is32Bit(mode) && cfg.refuse_lfb_8888) refusal = "32-bit writes refused by the host configuration";
     else if (write && !Is32Bit(mode) && cfg.refuse_lfb_565) refusal = "16-bit writes refused by the host configuration";
@@ -249,22 +422,30 @@ FxBool FX_CALL grLfbLock(GrLock_t type, GrBuffer_t buffer, GrLfbWriteMode_t writ
         lock = GLLfbLock{};
         lock.held = true;
         lock.buffer = physical;
+        lock.role = buffer;
         lock.write_mode = write ? mode : GR_LFBWRITEMODE_565;
+        lock.flip = resolved_origin == GR_ORIGIN_LOWER_LEFT;
+        const bool swizzled = IsWide(mode) && (b.rs.lfb_swizzle_bytes || b.rs.lfb_swap_words);
         uint16_t* pixels = Pixels(physical);
-        const bool direct = !write || mode == GR_LFBWRITEMODE_565 || mode == GR_LFBWRITEMODE_ZA16;
+        const bool direct = !lock.flip && (!write || mode == GR_LFBWRITEMODE_565 || mode == GR_LFBWRITEMODE_ZA16);
         if (direct) {
             info->lfbPtr = pixels;
             info->strideInBytes = kStride16;
+        } else if (!write) {
+            lock.general = true;
+            FillReadCopy(lock);
+            info->lfbPtr = General().read_copy.data();
+            info->strideInBytes = kStride16;
         } else {
             lock.staged = true;
-            FillStaging(b.staging, mode, pixels, b.width, b.height, b.lfb_write_format);
-            b.dirty = true;   // the next drawing call's preparation notes that it draws under the lock
-            info->lfbPtr = Is32Bit(mode) ? static_cast<void*>(b.staging.pixels32.data())
-                                         : static_cast<void*>(b.staging.pixels16.data());
-            info->strideInBytes = Is32Bit(mode) ? kStride32 : kStride16;
+            lock.general = lock.flip || IsDepthMode(mode) || swizzled;
+            FillAny(lock);
+            info->lfbPtr = IsWide(mode) ? static_cast<void*>(b.staging.pixels32.data())
+                                        : static_cast<void*>(b.staging.pixels16.data());
+            info->strideInBytes = IsWide(mode) ? kStride32 : kStride16;
         }
         info->writeMode = lock.write_mode;
-        info->origin = GR_ORIGIN_UPPER_LEFT;
+        info->origin = resolved_origin;
         result = FXTRUE;
     }
     if (GL_Tracing())
@@ -285,7 +466,7 @@ FxBool FX_CALL grLfbUnlock(GrLock_t type, GrBuffer_t buffer)
         GL_Error("grLfbUnlock", "no such buffer");
     } else {
         if (Physical(buffer) != lock.buffer) GL_Error("grLfbUnlock", "unlocking a buffer other than the locked one");
-        if (lock.staged) FlushStaging(b.staging, lock.write_mode, Pixels(lock.buffer), b.width, b.height, b.lfb_write_format);
+        if (lock.staged) FlushAny(lock);
         lock = GLLfbLock{};
         result = FXTRUE;
     }
@@ -332,10 +513,11 @@ FxBool FX_CALL grLfbWriteRegion(GrBuffer_t dst_buffer, FxU32 dst_x, FxU32 dst_y,
 {
     GLBoard& b = gl_board;
     const int32_t physical = b.open ? Physical(dst_buffer) : -1;
-    const bool format_ok = physical == 2 ? (src_format == GR_LFB_SRC_FMT_ZA16 || src_format == GR_LFB_SRC_FMT_565)
-                                         : (src_format == GR_LFB_SRC_FMT_565 || src_format == GR_LFB_SRC_FMT_555 ||
-                                            src_format == GR_LFB_SRC_FMT_1555 || src_format == GR_LFB_SRC_FMT_888 ||
-                                            src_format == GR_LFB_SRC_FMT_8888);
+    const int32_t format = int32_t(src_format);
+    const bool format_ok = physical == 2 ? (format == GR_LFB_SRC_FMT_ZA16 || format == GR_LFB_SRC_FMT_565)
+                                         : (format == GR_LFB_SRC_FMT_565 || format == GR_LFB_SRC_FMT_555 ||
+                                            format == GR_LFB_SRC_FMT_1555 || Is32Bit(format) || IsDepthMode(format) ||
+                                            format == GR_LFB_SRC_FMT_RLE16);
     FxBool result = FXFALSE;
     if (physical < 0 || !src_data) {
         GL_Error("grLfbWriteRegion", "no such buffer or no source");
@@ -346,17 +528,39 @@ FxBool FX_CALL grLfbWriteRegion(GrBuffer_t dst_buffer, FxU32 dst_x, FxU32 dst_y,
     } else {
         GL_NoteFrameBufferWrite();
         uint16_t* dst = Pixels(physical);
+        uint16_t* aux = IsDepthMode(format) ? b.aux : nullptr;
         const uint8_t* src = static_cast<const uint8_t*>(src_data);
-        const size_t bytes = (src_format == GR_LFB_SRC_FMT_888 || src_format == GR_LFB_SRC_FMT_8888) ? 4 : 2;
-        for (FxU32 row = 0; row < src_height; ++row) {
-            const uint8_t* s = src + ptrdiff_t(row) * ptrdiff_t(src_stride);
-            uint16_t* d = dst + size_t(dst_y + row) * GL_ROW_PIXELS + dst_x;
-            for (FxU32 x = 0; x < src_width; ++x) d[x] = SourcePixel(s + x * bytes, src_format, b.lfb_write_format);
+        if (format == GR_LFB_SRC_FMT_RLE16) {
+            // Runs of (length << 16 | pixel) words fill the rectangle row after row.
+            FxU32 x = 0, y = 0;
+            for (const uint8_t* s = src; y < src_height; s += 4) {
+                uint32_t word;
+                std::memcpy(&word, s, 4);
+                for (uint32_t n = word >> 16; n > 0 && y < src_height; --n) {
+                    dst[size_t(dst_y + y) * GL_ROW_PIXELS + dst_x + x] = uint16_t(word);
+                    if (++x == src_width) x = 0, ++y;
+                }
+                if ((word >> 16) == 0) break;   // a run of nothing ends the data
+            }
+        } else {
+            const size_t bytes = IsWide(format) ? 4 : 2;
+            for (FxU32 row = 0; row < src_height; ++row) {
+                const uint8_t* s = src + ptrdiff_t(row) * ptrdiff_t(src_stride);
+                const size_t at = size_t(dst_y + row) * GL_ROW_PIXELS + dst_x;
+                for (FxU32 x = 0; x < src_width; ++x) {
+                    uint32_t v = 0;
+                    std::memcpy(&v, s + x * bytes, bytes);
+                    uint16_t colour, depth;
+                    Decode(format, v, b.lfb_write_format, colour, depth);
+                    dst[at + x] = colour;
+                    if (aux) aux[at + x] = depth;
+                }
+            }
         }
         result = FXTRUE;
     }
     if (GL_Tracing())
-        GL_TraceLine("grLfbWriteRegion(%d, %u, %u, %d, %u, %u, %d, %s) -> %d", dst_buffer, dst_x, dst_y, src_format,
+        GL_TraceLine("grLfbWriteRegion(%d, %u, %u, %u, %u, %u, %d, %s) -> %d", dst_buffer, dst_x, dst_y, src_format,
                      src_width, src_height, src_stride, GL_PointerText(src_data).text, result);
     return result;
 }

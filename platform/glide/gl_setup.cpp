@@ -2,9 +2,12 @@
 // guDrawTriangleWithClip, grDrawLine and grDrawPoint. Turns primitives into
 // spans inside the clip window and hands them to the current span routine.
 //
-// Vertex positions are snapped to 1/16 pixel (round to nearest) and must lie
-// within +-32768 pixels; a primitive with a vertex outside that range or not
-// finite is not drawn. Pixel centres are at (x + 0.5, y + 0.5). A pixel
+// Vertex positions reach the rasteriser as the card's vertex registers hold
+// them (gl_board.h): x and y in 1/16 pixel, truncated toward zero, taken
+// modulo 4096 pixels as signed 12.4 values (-2048 .. 2047.9375), so the snap
+// bias (float)(3 << 18) that programs add vanishes; a primitive with a vertex
+// that is not finite is not drawn. Under the lower-left origin the rows are
+// flipped after the cull test, which sees the coordinates as given. Pixel centres are at (x + 0.5, y + 0.5). A pixel
 // belongs to a triangle when its centre is inside it; a centre exactly on a
 // left or top edge is inside, one on a right or bottom edge is not, so
 // triangles sharing an edge never both draw a pixel of it and leave no gap.
@@ -16,15 +19,19 @@
 // screen, interpolated linearly in screen space from the snapped positions;
 // the span routine divides s/w and t/w by oow per pixel. Colours and ooz are
 // handed on in fixed point (12.12), oow, sow and tow as floats. TMU 0 uses
-// the vertex oow (tmuvtx[0].oow is not read), as Glide does without hints.
+// the vertex oow (tmuvtx[0].oow is not read), as Glide does without hints;
+// with GR_STWHINT_W_DIFF_TMU0 it uses tmuvtx[0].oow, for depth and fog too
+// when neither reads w (the board interpolates one w). Under the *_DELTA0
+// colour presets r, g and b are the flat colour of grConstantColorValue4.
 //
 // Lines are one pixel wide: one pixel per column (x-major) or row (y-major),
 // from the pixel holding the first vertex up to, not including, the pixel
 // holding the second, each at the minor coordinate of the line at the pixel
 // centre. guDrawTriangleWithClip clips the triangle to the clip window in
-// screen space and draws the clipped polygon as a fan.
+// screen space and draws the clipped polygon as a fan (gl_poly.cpp).
 #include "gl_board.h"
 #include "gl_host.h"
+#include "gl_stats.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,20 +41,18 @@
 
 namespace {
 
-constexpr float kCoordLimit = 32768.0f;
-
 enum Attribute { kR, kG, kB, kA, kZ, kOow, kSow, kTow, kAttributes };
 
 double Sane(float f) { return std::isfinite(f) ? double(f) : 0.0; }
 
-void ReadAttributes(const GrVertex* v, double out[kAttributes])
+void ReadAttributes(const GLDrawContext& dc, const GrVertex* v, double out[kAttributes])
 {
-    out[kR] = Sane(v->r) * 4096.0;
-    out[kG] = Sane(v->g) * 4096.0;
-    out[kB] = Sane(v->b) * 4096.0;
+    out[kR] = Sane(dc.delta0 ? dc.delta0_r : v->r) * 4096.0;
+    out[kG] = Sane(dc.delta0 ? dc.delta0_g : v->g) * 4096.0;
+    out[kB] = Sane(dc.delta0 ? dc.delta0_b : v->b) * 4096.0;
     out[kA] = Sane(v->a) * 4096.0;
     out[kZ] = Sane(v->ooz) * 4096.0;
-    out[kOow] = Sane(v->oow);
+    out[kOow] = Sane(dc.tmu_w ? v->tmuvtx[0].oow : v->oow);
     out[kSow] = Sane(v->tmuvtx[0].sow);
     out[kTow] = Sane(v->tmuvtx[0].tow);
 }
@@ -70,10 +75,14 @@ float ToFloat(double d)
     return float(d > limit ? limit : d);
 }
 
+// A vertex coordinate as the card's 12.4 vertex register holds it.
 bool Snap(float f, int32_t& out)
 {
-    if (!(f > -kCoordLimit && f < kCoordLimit)) return false;
-    out = int32_t(std::lrint(double(f) * 16.0));
+    if (!std::isfinite(f)) return false;
+    double m = std::fmod(std::trunc(double(f) * 16.0), 65536.0);
+    if (m < 0) m += 65536.0;
+    out = int32_t(m);
+    if (out >= 32768) out -= 65536;
     return true;
 }
 
@@ -267,6 +276,7 @@ void DrawTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c)
     const GLDrawContext& dc = board.dc;
     const GrVertex* v[3] = {a, b, c};
     int32_t X[3], Y[3];
+    gl_counters.tris_in.fetch_add(1, std::memory_order_relaxed);
     for (int i = 0; i < 3; ++i)
         if (!Snap(v[i]->x, X[i]) || !Snap(v[i]->y, Y[i])) return;
 
@@ -274,9 +284,12 @@ void DrawTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c)
     if (area == 0) return;
     if (dc.cull_mode == GR_CULL_NEGATIVE && area < 0) return;
     if (dc.cull_mode == GR_CULL_POSITIVE && area > 0) return;
+    gl_counters.tris_drawn.fetch_add(1, std::memory_order_relaxed);
+    if (dc.flip_y)
+        for (int i = 0; i < 3; ++i) Y[i] = dc.flip_y16 - Y[i];
 
     double attr[3][kAttributes];
-    for (int i = 0; i < 3; ++i) ReadAttributes(v[i], attr[i]);
+    for (int i = 0; i < 3; ++i) ReadAttributes(dc, v[i], attr[i]);
     Planes p;
     p.x0 = X[0] / 16.0;
     p.y0 = Y[0] / 16.0;
@@ -330,57 +343,6 @@ void DrawTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c)
     }
 }
 
-GrVertex Lerp(const GrVertex& a, const GrVertex& b, float t)
-{
-    const float* fa = &a.x;
-    const float* fb = &b.x;
-    GrVertex out;
-    float* fo = &out.x;
-    for (size_t i = 0; i < sizeof(GrVertex) / sizeof(float); ++i) fo[i] = fa[i] + (fb[i] - fa[i]) * t;
-    return out;
-}
-
-void DrawClipped(const GrVertex* a, const GrVertex* b, const GrVertex* c)
-{
-    if (!a || !b || !c || !GL_PrepareDraw()) return;
-    const GLDrawContext& dc = gl_board.dc;
-    const float lo[2] = {float(dc.clip_x0), float(dc.clip_y0)};
-    const float hi[2] = {float(dc.clip_x1), float(dc.clip_y1)};
-    const GrVertex* in[3] = {a, b, c};
-    bool inside = true;
-    for (const GrVertex* v : in) {
-        if (!std::isfinite(v->x) || !std::isfinite(v->y)) return;
-        inside = inside && v->x >= lo[0] && v->x <= hi[0] && v->y >= lo[1] && v->y <= hi[1];
-    }
-    if (inside) {
-        DrawTriangle(a, b, c);
-        return;
-    }
-    GrVertex poly[2][7];
-    int n = 3;
-    for (int i = 0; i < 3; ++i) poly[0][i] = *in[i];
-    int cur = 0;
-    for (int plane = 0; plane < 4 && n > 0; ++plane) {
-        const int axis = plane & 1;
-        const bool upper = plane >= 2;
-        const auto distance = [&](const GrVertex& v) {
-            const float coord = axis ? v.y : v.x;
-            return upper ? hi[axis] - coord : coord - lo[axis];
-        };
-        int m = 0;
-        for (int i = 0; i < n; ++i) {
-            const GrVertex& p = poly[cur][i];
-            const GrVertex& q = poly[cur][(i + 1) % n];
-            const float dp = distance(p), dq = distance(q);
-            if (dp >= 0) poly[1 - cur][m++] = p;
-            if ((dp >= 0) != (dq >= 0)) poly[1 - cur][m++] = Lerp(p, q, dp / (dp - dq));
-        }
-        n = m;
-        cur = 1 - cur;
-    }
-    for (int i = 1; i + 1 < n; ++i) DrawTriangle(&poly[cur][0], &poly[cur][i], &poly[cur][i + 1]);
-}
-
 void DrawLine(const GrVertex* a, const GrVertex* b)
 {
     GLBoard& board = gl_board;
@@ -388,6 +350,7 @@ void DrawLine(const GrVertex* a, const GrVertex* b)
     const GLDrawContext& dc = board.dc;
     int32_t xa, ya, xb, yb;
     if (!Snap(a->x, xa) || !Snap(a->y, ya) || !Snap(b->x, xb) || !Snap(b->y, yb)) return;
+    if (dc.flip_y) ya = dc.flip_y16 - ya, yb = dc.flip_y16 - yb;
     const bool xmajor = std::abs(xb - xa) >= std::abs(yb - ya);
     const int64_t major_a = xmajor ? xa : ya, major_b = xmajor ? xb : yb;
     const int64_t minor_a = xmajor ? ya : xa, minor_b = xmajor ? yb : xb;
@@ -396,8 +359,8 @@ void DrawLine(const GrVertex* a, const GrVertex* b)
     const int64_t step = last > first ? 1 : -1;
 
     double va[kAttributes], vb[kAttributes];
-    ReadAttributes(a, va);
-    ReadAttributes(b, vb);
+    ReadAttributes(dc, a, va);
+    ReadAttributes(dc, b, vb);
     const double length = std::abs(double(major_b - major_a)) / 16.0;
     GLGradients grad;
     grad.lodbase = LodBase((vb[kSow] - va[kSow]) / length, (vb[kTow] - va[kTow]) / length, 0.0, 0.0);
@@ -444,6 +407,11 @@ void DrawLine(const GrVertex* a, const GrVertex* b)
 
 } // namespace
 
+void GL_DrawTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c)
+{
+    DrawTriangle(a, b, c);
+}
+
 extern "C" {
 
 void FX_CALL grDrawTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c)
@@ -451,14 +419,6 @@ void FX_CALL grDrawTriangle(const GrVertex* a, const GrVertex* b, const GrVertex
     if (GL_Tracing())
         GL_TraceLine("grDrawTriangle(%s, %s, %s)", GL_VertexText(a).text, GL_VertexText(b).text, GL_VertexText(c).text);
     DrawTriangle(a, b, c);
-}
-
-void FX_CALL guDrawTriangleWithClip(const GrVertex* a, const GrVertex* b, const GrVertex* c)
-{
-    if (GL_Tracing())
-        GL_TraceLine("guDrawTriangleWithClip(%s, %s, %s)", GL_VertexText(a).text, GL_VertexText(b).text,
-                     GL_VertexText(c).text);
-    DrawClipped(a, b, c);
 }
 
 void FX_CALL grDrawLine(const GrVertex* v1, const GrVertex* v2)
@@ -473,11 +433,14 @@ void FX_CALL grDrawPoint(const GrVertex* pt)
     GLBoard& board = gl_board;
     if (!pt || !GL_PrepareDraw()) return;
     const GLDrawContext& dc = board.dc;
-    if (!(pt->x > -kCoordLimit && pt->x < kCoordLimit && pt->y > -kCoordLimit && pt->y < kCoordLimit)) return;
-    const int64_t x = int64_t(std::floor(pt->x)), y = int64_t(std::floor(pt->y));
+    // The pixel that holds the point, from the point's register values.
+    int32_t px, py;
+    if (!Snap(pt->x, px) || !Snap(pt->y, py)) return;
+    if (dc.flip_y) py = dc.flip_y16 - 1 - py;
+    const int64_t x = FloorDiv(px, 16), y = FloorDiv(py, 16);
     if (x < dc.clip_x0 || x >= dc.clip_x1 || y < dc.clip_y0 || y >= dc.clip_y1) return;
     Planes p;
-    ReadAttributes(pt, p.base);
+    ReadAttributes(dc, pt, p.base);
     GLSpan span;
     Evaluate(p, 0.0, 0.0, span.start);
     span.y = int32_t(y), span.x0 = int32_t(x), span.x1 = int32_t(x) + 1;

@@ -18,7 +18,7 @@
 namespace {
 
 constexpr char kStateMagic[4] = {'G', 'L', 'S', 'T'};
-constexpr uint32_t kStateVersion = 1;
+constexpr uint32_t kStateVersion = 2;
 static_assert(sizeof(kStateMagic) + sizeof(kStateVersion) + sizeof(GLRenderState) <= sizeof(GrState),
               "the render state must fit Glide's state record");
 
@@ -58,7 +58,13 @@ bool ValidState(const GLRenderState& s)
                          s.tex_aspect <= GR_ASPECT_1x8 && ValidTexFormat(s.tex_format) &&
                          (s.tex_even_odd >= 1 && s.tex_even_odd <= 3) &&
                          (!s.tex_source_valid || s.tex_base < gl_board.tmu_size);
-    return combine && pixel && texture;
+    const bool modes = Flag(s.origin) && Flag(s.rgb_write) && Flag(s.alpha_write) && Flag(s.alpha_controls_itrgb) &&
+                       Flag(s.cc_delta0) && s.tex_detail_bias >= -32 && s.tex_detail_bias <= 31 &&
+                       s.tex_detail_scale >= 0 && s.tex_detail_scale <= 7 && s.tex_detail_max >= 0 &&
+                       s.tex_detail_max <= 255 && Flag(s.tex_multibase) && s.lfb_constant_alpha >= 0 &&
+                       s.lfb_constant_alpha <= 255 && s.lfb_constant_depth >= 0 && s.lfb_constant_depth <= 0xFFFF &&
+                       Flag(s.lfb_swizzle_bytes) && Flag(s.lfb_swap_words);
+    return combine && pixel && texture && modes;
 }
 
 } // namespace
@@ -75,6 +81,7 @@ void FX_CALL grColorCombine(GrCombineFunction_t function, GrCombineFactor_t fact
     }
     GLRenderState& s = State();
     s.cc_function = function, s.cc_factor = factor, s.cc_local = local, s.cc_other = other, s.cc_invert = invert ? 1 : 0;
+    s.cc_delta0 = 0;
     GL_MarkDirty();
 }
 

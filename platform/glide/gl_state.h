@@ -82,6 +82,31 @@ struct GLRenderState {
     int32_t tex_large_lod = GR_LOD_256;
     int32_t tex_aspect = GR_ASPECT_1x1;
     int32_t tex_format = GR_TEXFMT_RGB_565;
+    // Screen origin (grSstOrigin): GR_ORIGIN_LOWER_LEFT puts y = 0 on the bottom row.
+    int32_t origin = GR_ORIGIN_UPPER_LEFT;
+    // Colour-buffer writes (grColorMask); alpha planes are kept as asked, the
+    // board has none.
+    int32_t rgb_write = 1, alpha_write = 0;
+    // Bit 7 of the texel's alpha picks the colour unit's local input
+    // (grAlphaControlsITRGBLighting): set the constant colour, clear iterated.
+    int32_t alpha_controls_itrgb = 0;
+    // The *_DELTA0 colour presets: the iterated colour is the flat colour of
+    // grConstantColorValue4 (0..255 per channel), whatever the vertices hold.
+    int32_t cc_delta0 = 0;
+    float delta0_r = 0, delta0_g = 0, delta0_b = 0, delta0_a = 0;
+    uint32_t stw_hint = 0;                  // GR_STWHINT_* bits of grHints
+    // Detail factor of the texture unit (grTexDetailControl): bias in levels,
+    // scale as a shift, maximum 0..255.
+    int32_t tex_detail_bias = 0, tex_detail_scale = 1, tex_detail_max = 255;
+    // Multi-base addressing (grTexMultibase / grTexMultibaseAddress): the
+    // addresses of the level groups 256, 128, 64 and 32..1.
+    int32_t tex_multibase = 0;
+    uint32_t tex_multibase_address[4] = {};
+    // Linear-frame-buffer writes: the alpha and depth of formats without
+    // them (grLfbConstantAlpha / grLfbConstantDepth) and the byte and word
+    // order of 32-bit writes (grLfbWriteColorSwizzle).
+    int32_t lfb_constant_alpha = 0xFF, lfb_constant_depth = 0;
+    int32_t lfb_swizzle_bytes = 0, lfb_swap_words = 0;
 };
 
 constexpr uint32_t GL_LIVE = 0xFFFFFFFFu;
@@ -286,10 +311,10 @@ constexpr bool GL_ColorCombinePreset(GLRenderState& s, int32_t fnc)
         f = GR_COMBINE_FUNCTION_ZERO, fac = GR_COMBINE_FACTOR_NONE, loc = GR_COMBINE_LOCAL_NONE, oth = GR_COMBINE_OTHER_NONE;
         break;
     case GR_COLORCOMBINE_CCRGB:
-    case GR_COLORCOMBINE_ITRGB_DELTA0:
         f = GR_COMBINE_FUNCTION_LOCAL, fac = GR_COMBINE_FACTOR_NONE, loc = GR_COMBINE_LOCAL_CONSTANT, oth = GR_COMBINE_OTHER_NONE;
         break;
     case GR_COLORCOMBINE_ITRGB:
+    case GR_COLORCOMBINE_ITRGB_DELTA0:
         f = GR_COMBINE_FUNCTION_LOCAL, fac = GR_COMBINE_FACTOR_NONE, loc = GR_COMBINE_LOCAL_ITERATED, oth = GR_COMBINE_OTHER_NONE;
         break;
     case GR_COLORCOMBINE_DECAL_TEXTURE:
@@ -332,6 +357,7 @@ constexpr bool GL_ColorCombinePreset(GLRenderState& s, int32_t fnc)
     default: return false;
     }
     s.cc_function = f, s.cc_factor = fac, s.cc_local = loc, s.cc_other = oth, s.cc_invert = inv;
+    s.cc_delta0 = fnc == GR_COLORCOMBINE_ITRGB_DELTA0 || fnc == GR_COLORCOMBINE_TEXTURE_TIMES_ITRGB_DELTA0 ? 1 : 0;
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "gl_tables.h"
 #include "gl_texlayout.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -20,12 +21,14 @@ namespace {
 struct Key {
     uint32_t base = 0, even_odd = 0;
     int32_t small_lod = 0, large_lod = 0, aspect = 0, format = 0, ncc = 0;
+    int32_t multibase = 0;
+    uint32_t multibase_address[4] = {};   // zero unless multibase
     bool operator==(const Key&) const = default;
 };
 
 struct Entry {
     Key key;
-    uint32_t end = 0;             // first texture-memory byte after the texture
+    uint32_t begin = 0, end = 0;  // the texture-memory bytes the texture was read from
     std::vector<uint32_t> texels;
     int32_t level_offset[9] = {};
     uint64_t last_use = 0;
@@ -81,7 +84,10 @@ void Decode(Entry& e)
     const Decoder d = DecoderOf(k.format, k.ncc);
     const uint8_t* memory = gl_board.tmu.data();
     const uint32_t bytes_per_texel = GL_TexelBytes(k.format);
-    uint32_t offset = k.base, texels = 0;
+    const uint32_t* multibase = k.multibase ? k.multibase_address : nullptr;
+    uint32_t texels = 0;
+    e.begin = k.base;
+    e.end = k.base + 1;
     for (int32_t lod = k.large_lod; lod <= k.small_lod; ++lod) {
         const GLLevelSize s = GL_LevelSize(lod, k.aspect);
         texels += uint32_t(s.width * s.height);
@@ -96,8 +102,12 @@ void Decode(Entry& e)
         // it shows the texture's first bytes.
         const uint8_t* src = memory + k.base;
         if (GL_LevelSelected(lod, k.even_odd)) {
-            src = memory + offset;
-            offset += n * bytes_per_texel;
+            // Addresses are limited so that a level always lies inside the
+            // memory and its guard (grTexSource and grTexMultibaseAddress check them).
+            const uint32_t at = GL_LevelAddress(k.base, multibase, k.large_lod, lod, k.aspect, k.format, k.even_odd);
+            src = memory + at;
+            e.begin = std::min(e.begin, at);
+            e.end = std::max(e.end, at + n * bytes_per_texel);
         }
         e.level_offset[lod] = int32_t(out - e.texels.data());
         if (!d.high) {
@@ -111,7 +121,6 @@ void Decode(Entry& e)
         }
         out += n;
     }
-    e.end = offset > k.base ? offset : k.base + 1;
 }
 
 template <typename Drop>
@@ -142,6 +151,9 @@ const uint32_t* GL_DecodedTexture(const GLRenderState& rs, int32_t level_offset[
     key.aspect = rs.tex_aspect;
     key.format = rs.tex_format;
     key.ncc = UsesNcc(rs.tex_format) ? rs.tex_ncc_table : 0;
+    key.multibase = rs.tex_multibase;
+    if (rs.tex_multibase)
+        for (int i = 0; i < 4; ++i) key.multibase_address[i] = rs.tex_multibase_address[i];
     Entry* hit = nullptr;
     for (Entry& e : c.entries)
         if (e.key == key) hit = &e;
@@ -168,7 +180,7 @@ const uint32_t* GL_DecodedTexture(const GLRenderState& rs, int32_t level_offset[
 
 void GL_ForgetTexturesIn(uint32_t begin, uint32_t end)
 {
-    DropIf([&](const Entry& e) { return e.key.base < end && begin < e.end; });
+    DropIf([&](const Entry& e) { return e.begin < end && begin < e.end; });
 }
 
 void GL_ForgetTexturesUsing(int32_t table)

@@ -71,3 +71,26 @@ constexpr uint32_t GL_TextureMemRequired(int32_t small_lod, int32_t large_lod, i
 {
     return (GL_SumLevelBytes(small_lod, large_lod, aspect, format, even_odd, 2) + 7u) & ~7u;
 }
+
+// Byte offset of level lod from the start of a texture whose selected
+// levels from first_lod on lie one after the other (lod itself need not be selected).
+constexpr uint32_t GL_LevelOffset(int32_t first_lod, int32_t lod, int32_t aspect, int32_t format, uint32_t even_odd)
+{
+    return lod > first_lod ? GL_TextureBytes(lod - 1, first_lod, aspect, format, even_odd) : 0u;
+}
+
+// Multi-base addressing: the level groups 256, 128, 64 and 32..1 (GR_TEXBASE_*)
+// each start at an address of their own, their levels one after the other
+// from the group's first level present in the texture.
+constexpr int32_t GL_BaseGroup(int32_t lod) { return lod < GR_TEXBASE_32_TO_1 ? lod : int32_t(GR_TEXBASE_32_TO_1); }
+
+// Address of level lod of a texture: from its start address, or under
+// multi-base addressing from the address of the level's group.
+constexpr uint32_t GL_LevelAddress(uint32_t base, const uint32_t* multibase, int32_t large_lod, int32_t lod,
+                                   int32_t aspect, int32_t format, uint32_t even_odd)
+{
+    if (!multibase) return base + GL_LevelOffset(large_lod, lod, aspect, format, even_odd);
+    const int32_t group = GL_BaseGroup(lod);
+    const int32_t first = group > large_lod ? group : large_lod;
+    return multibase[group] + GL_LevelOffset(first, lod, aspect, format, even_odd);
+}

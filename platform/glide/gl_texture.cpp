@@ -134,12 +134,12 @@ void FX_CALL grTexLodBiasValue(GrChipID_t tmu, float bias)
 
 void FX_CALL grTexNCCTable(GrChipID_t tmu, GrNCCTable_t table)
 {
-    if (GL_Tracing()) GL_TraceLine("grTexNCCTable(%d, %d)", tmu, table);
+    if (GL_Tracing()) GL_TraceLine("grTexNCCTable(%d, %u)", tmu, table);
     if (tmu != GR_TMU0 || (table != GR_NCCTABLE_NCC0 && table != GR_NCCTABLE_NCC1)) {
         GL_Error("grTexNCCTable", "argument out of range");
         return;
     }
-    gl_board.rs.tex_ncc_table = table;
+    gl_board.rs.tex_ncc_table = int32_t(table);
     GL_MarkDirty();
 }
 
@@ -212,9 +212,9 @@ void FX_CALL grTexDownloadMipMap(GrChipID_t tmu, FxU32 startAddress, FxU32 evenO
 
 void FX_CALL grTexDownloadTable(GrChipID_t tmu, GrTexTable_t type, void* data)
 {
-    if (GL_Tracing()) GL_TraceLine("grTexDownloadTable(%d, %d, %s)", tmu, type, GL_PointerText(data).text);
+    if (GL_Tracing()) GL_TraceLine("grTexDownloadTable(%d, %u, %s)", tmu, type, GL_PointerText(data).text);
     GLBoard& b = gl_board;
-    if (tmu != GR_TMU0 || !data || type < GR_TEXTABLE_NCC0 || type > GR_TEXTABLE_PALETTE) {
+    if (tmu != GR_TMU0 || !data || type > GR_TEXTABLE_PALETTE) {
         GL_Error("grTexDownloadTable", "argument out of range");
         return;
     }
@@ -222,9 +222,9 @@ void FX_CALL grTexDownloadTable(GrChipID_t tmu, GrTexTable_t type, void* data)
         const GuTexPalette* p = static_cast<const GuTexPalette*>(data);
         for (int i = 0; i < 256; ++i) b.palette[i] = p->data[i] & 0xFFFFFFu;
     } else {
-        DecodeNcc(*static_cast<const GuNccTable*>(data), b.ncc[type]);
+        DecodeNcc(*static_cast<const GuNccTable*>(data), b.ncc[int32_t(type)]);
     }
-    GL_ForgetTexturesUsing(type);
+    GL_ForgetTexturesUsing(int32_t(type));
     GL_MarkDirty();
 }
 
@@ -257,11 +257,6 @@ void FX_CALL grTexSource(GrChipID_t tmu, FxU32 startAddress, FxU32 evenOdd, GrTe
     rs.tex_aspect = info->aspectRatio;
     rs.tex_format = info->format;
     GL_MarkDirty();
-}
-
-void FX_CALL guTexMemReset(void)
-{
-    if (GL_Tracing()) GL_TraceLine("guTexMemReset()");
 }
 
 } // extern "C"

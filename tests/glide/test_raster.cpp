@@ -134,13 +134,13 @@ TEST_F(Raster, ZeroAreaTrianglesDrawNothing)
     EXPECT_EQ(CountEqual(0), 640 * 480);
 }
 
-TEST_F(Raster, NonFiniteOrFarVerticesDrawNothing)
+TEST_F(Raster, NonFiniteVerticesDrawNothing)
 {
     ClearBlack();
     CountingState();
     Triangle(Vertex(NAN, 10), Vertex(100, 100), Vertex(10, 200));
     Triangle(Vertex(INFINITY, 10), Vertex(100, 100), Vertex(10, 200));
-    Triangle(Vertex(1e9f, 10), Vertex(100, 100), Vertex(10, 200));
+    Triangle(Vertex(10, -INFINITY), Vertex(100, 100), Vertex(10, 200));
     EXPECT_EQ(CountEqual(0), 640 * 480);
 }
 

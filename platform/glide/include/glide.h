@@ -25,27 +25,13 @@
 #ifndef GLIDE_H_
 #define GLIDE_H_
 
-#include <stdint.h>
+#include "3dfx.h"
+#include "glidesys.h"
+#include "sst1vid.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-/* ---------------------------------------------------------------- basic types */
-typedef uint8_t  FxU8;
-typedef int8_t   FxI8;
-typedef uint16_t FxU16;
-typedef int16_t  FxI16;
-typedef uint32_t FxU32;
-typedef int32_t  FxI32;
-typedef int      FxBool;
-typedef float    FxFloat;
-typedef double   FxDouble;
-typedef FxU32    FxColor_t;
-typedef struct { float r, g, b, a; } FxColor4;
-
-#define FXTRUE  1
-#define FXFALSE 0
 
 /* FX_ENTRY marks an entry point of the board library, FX_CALL its calling
 ** convention: __stdcall on 32-bit Windows (the callee pops the arguments, and
@@ -69,14 +55,27 @@ typedef struct { float r, g, b, a; } FxColor4;
 #endif
 #endif
 
-#define GLIDE_NUM_TMU 2
-#define MAX_NUM_SST   4
+#define MAX_NUM_SST          4
+#define MAX_MIPMAPS_PER_SST  1024
+#define GR_FOG_TABLE_SIZE    64
+#define GR_NULL_MIPMAP_HANDLE ((GrMipMapId_t) -1)
+
+#define GR_ZDEPTHVALUE_NEAREST  0xFFFF
+#define GR_ZDEPTHVALUE_FARTHEST 0x0000
+#define GR_WDEPTHVALUE_NEAREST  0x0000
+#define GR_WDEPTHVALUE_FARTHEST 0xFFFF
+
+#define GR_LODBIAS_BILINEAR  0.5
+#define GR_LODBIAS_TRILINEAR 0.0
 
 /* ---------------------------------------------------------------- plain typedefs */
 typedef FxU32 GrColor_t;
 typedef FxU8  GrAlpha_t;
 typedef FxU32 GrMipMapId_t;
 typedef FxU8  GrFog_t;
+typedef void (FX_CALL *GrProc)(void);
+/* Called with a message and whether the error is fatal; C calling convention. */
+typedef void (*GrErrorCallbackFnc_t)(const char *string, FxBool fatal);
 
 typedef FxI32 GrChipID_t;
 #define GR_TMU0 0x0
@@ -230,7 +229,6 @@ typedef FxI32 GrFogMode_t;
 #define GR_FOG_WITH_ITERATED_Z     0x3
 #define GR_FOG_MULT2               0x100
 #define GR_FOG_ADD2                0x200
-#define GR_FOG_TABLE_SIZE          64
 
 /* ---------------------------------------------------------------- screen and buffers */
 typedef FxI32 GrBuffer_t;
@@ -252,36 +250,44 @@ typedef FxI32 GrOriginLocation_t;
 #define GR_ORIGIN_LOWER_LEFT 0x1
 #define GR_ORIGIN_ANY        0xFF
 
-typedef FxI32 GrScreenResolution_t;
-#define GR_RESOLUTION_320x200   0x0
-#define GR_RESOLUTION_320x240   0x1
-#define GR_RESOLUTION_400x256   0x2
-#define GR_RESOLUTION_512x384   0x3
-#define GR_RESOLUTION_640x200   0x4
-#define GR_RESOLUTION_640x350   0x5
-#define GR_RESOLUTION_640x400   0x6
-#define GR_RESOLUTION_640x480   0x7
-#define GR_RESOLUTION_800x600   0x8
-#define GR_RESOLUTION_960x720   0x9
-#define GR_RESOLUTION_856x480   0xa
-#define GR_RESOLUTION_512x256   0xb
-#define GR_RESOLUTION_1024x768  0xc
-#define GR_RESOLUTION_1280x1024 0xd
-#define GR_RESOLUTION_1600x1200 0xe
-#define GR_RESOLUTION_400x300   0xf
-#define GR_RESOLUTION_NONE      0xff
+typedef FxI32 GrSmoothingMode_t;
+#define GR_SMOOTHING_DISABLE 0x0
+#define GR_SMOOTHING_ENABLE  0x1
 
-typedef FxI32 GrScreenRefresh_t;
-#define GR_REFRESH_60Hz  0x0
-#define GR_REFRESH_70Hz  0x1
-#define GR_REFRESH_72Hz  0x2
-#define GR_REFRESH_75Hz  0x3
-#define GR_REFRESH_80Hz  0x4
-#define GR_REFRESH_90Hz  0x5
-#define GR_REFRESH_100Hz 0x6
-#define GR_REFRESH_85Hz  0x7
-#define GR_REFRESH_120Hz 0x8
-#define GR_REFRESH_NONE  0xff
+typedef FxI32 GrPassthruMode_t;
+#define GR_PASSTHRU_SHOW_VGA  0x0
+#define GR_PASSTHRU_SHOW_SST1 0x1
+
+/* grSstControl codes. */
+typedef FxU32 GrControl_t;
+#define GR_CONTROL_ACTIVATE   0x1
+#define GR_CONTROL_DEACTIVATE 0x2
+#define GR_CONTROL_RESIZE     0x3
+#define GR_CONTROL_MOVE       0x4
+
+/* grHints types, and the GR_HINT_STWHINT bits: which per-unit w and s/t
+** values of a GrVertex differ from the defaults (oow and tmuvtx[0]). */
+typedef FxU32 GrHint_t;
+#define GR_HINTTYPE_MIN             0
+#define GR_HINT_STWHINT             0
+#define GR_HINT_FIFOCHECKHINT       1
+#define GR_HINT_FPUPRECISION        2
+#define GR_HINT_ALLOW_MIPMAP_DITHER 3
+#define GR_HINT_LFB_WRITE           4
+#define GR_HINT_LFB_PROTECT         5
+#define GR_HINT_LFB_RESET           6
+#define GR_HINTTYPE_MAX             6
+
+typedef FxU32 GrSTWHint_t;
+#define GR_STWHINT_W_DIFF_FBI   FXBIT(0)
+#define GR_STWHINT_W_DIFF_TMU0  FXBIT(1)
+#define GR_STWHINT_ST_DIFF_TMU0 FXBIT(2)
+#define GR_STWHINT_W_DIFF_TMU1  FXBIT(3)
+#define GR_STWHINT_ST_DIFF_TMU1 FXBIT(4)
+#define GR_STWHINT_W_DIFF_TMU2  FXBIT(5)
+#define GR_STWHINT_ST_DIFF_TMU2 FXBIT(6)
+
+#define GR_GENERATE_FIFOCHECK_HINT_MASK(hwm, lwm) ((((hwm) & 0xFFFF) << 16) | ((lwm) & 0xFFFF))
 
 /* ---------------------------------------------------------------- linear frame buffer */
 typedef FxU32 GrLock_t;
@@ -289,6 +295,10 @@ typedef FxU32 GrLock_t;
 #define GR_LFB_WRITE_ONLY 0x01
 #define GR_LFB_IDLE       0x00
 #define GR_LFB_NOIDLE     0x10
+
+typedef FxI32 GrLfbBypassMode_t;
+#define GR_LFBBYPASS_DISABLE 0x0
+#define GR_LFBBYPASS_ENABLE  0x1
 
 typedef FxI32 GrLfbWriteMode_t;
 #define GR_LFBWRITEMODE_565       0x0
@@ -309,7 +319,7 @@ typedef FxI32 GrLfbWriteMode_t;
 #define GR_LFBWRITEMODE_ZA16      0xf
 #define GR_LFBWRITEMODE_ANY       0xFF
 
-typedef FxI32 GrLfbSrcFmt_t;
+typedef FxU32 GrLfbSrcFmt_t;
 #define GR_LFB_SRC_FMT_565        0x00
 #define GR_LFB_SRC_FMT_555        0x01
 #define GR_LFB_SRC_FMT_1555       0x02
@@ -383,12 +393,12 @@ typedef FxI32 GrMipMapMode_t;
 #define GR_MIPMAP_NEAREST        0x1
 #define GR_MIPMAP_NEAREST_DITHER 0x2
 
-typedef FxI32 GrTexTable_t;
+typedef FxU32 GrTexTable_t;
 #define GR_TEXTABLE_NCC0    0x0
 #define GR_TEXTABLE_NCC1    0x1
 #define GR_TEXTABLE_PALETTE 0x2
 
-typedef FxI32 GrNCCTable_t;
+typedef FxU32 GrNCCTable_t;
 #define GR_NCCTABLE_NCC0 0x0
 #define GR_NCCTABLE_NCC1 0x1
 
@@ -396,7 +406,11 @@ typedef FxI32 GrNCCTable_t;
 #define GR_MIPMAPLEVELMASK_ODD  0x2
 #define GR_MIPMAPLEVELMASK_BOTH (GR_MIPMAPLEVELMASK_EVEN | GR_MIPMAPLEVELMASK_ODD)
 
-#define GR_NULL_MIPMAP_HANDLE ((GrMipMapId_t) -1)
+typedef FxU32 GrTexBaseRange_t;
+#define GR_TEXBASE_256      0x0
+#define GR_TEXBASE_128      0x1
+#define GR_TEXBASE_64       0x2
+#define GR_TEXBASE_32_TO_1  0x3
 
 typedef struct {
     GrLOD_t           smallLod;
@@ -439,6 +453,31 @@ typedef struct {
     FxU32       mem_required;
 } Gu3dfInfo;
 
+/* A mipmap of the utility texture manager (guTexAllocateMemory ...), as
+** guTexGetMipMapInfo returns it. */
+typedef struct {
+    int                   sst;
+    FxBool                valid;
+    int                   width, height;
+    GrAspectRatio_t       aspect_ratio;
+    void                 *data;
+    GrTextureFormat_t     format;
+    GrMipMapMode_t        mipmap_mode;
+    GrTextureFilterMode_t magfilter_mode;
+    GrTextureFilterMode_t minfilter_mode;
+    GrTextureClampMode_t  s_clamp_mode;
+    GrTextureClampMode_t  t_clamp_mode;
+    FxU32                 tLOD;
+    FxU32                 tTextureMode;
+    FxU32                 lod_bias;      /* 4.2 fixed point */
+    GrLOD_t               lod_min, lod_max;
+    int                   tmu;
+    FxU32                 odd_even_mask;
+    FxU32                 tmu_base_address;
+    FxBool                trilinear;
+    GuNccTable            ncc_table;
+} GrMipMapInfo;
+
 /* ---------------------------------------------------------------- vertices */
 typedef struct {
     float sow;  /* s texture ordinate (s over w) */
@@ -454,6 +493,23 @@ typedef struct {
     float oow;       /* 1/w, read by w-buffering, fog and texturing */
     GrTmuVertex tmuvtx[GLIDE_NUM_TMU];
 } GrVertex;
+
+/* Positions of the GrVertex fields as indices into the vertex read as floats. */
+#define GR_VERTEX_X_OFFSET        0
+#define GR_VERTEX_Y_OFFSET        1
+#define GR_VERTEX_Z_OFFSET        2
+#define GR_VERTEX_R_OFFSET        3
+#define GR_VERTEX_G_OFFSET        4
+#define GR_VERTEX_B_OFFSET        5
+#define GR_VERTEX_OOZ_OFFSET      6
+#define GR_VERTEX_A_OFFSET        7
+#define GR_VERTEX_OOW_OFFSET      8
+#define GR_VERTEX_SOW_TMU0_OFFSET 9
+#define GR_VERTEX_TOW_TMU0_OFFSET 10
+#define GR_VERTEX_OOW_TMU0_OFFSET 11
+#define GR_VERTEX_SOW_TMU1_OFFSET 12
+#define GR_VERTEX_TOW_TMU1_OFFSET 13
+#define GR_VERTEX_OOW_TMU1_OFFSET 14
 
 /* ---------------------------------------------------------------- hardware description */
 typedef int GrSstType;
@@ -500,6 +556,15 @@ typedef struct {
     } SSTs[MAX_NUM_SST];
 } GrHwConfiguration;
 
+/* Pixel counters of the board (grSstPerfStats). */
+typedef struct {
+    FxU32 pixelsIn;    /* pixels that entered the pipeline (buffer clears not counted) */
+    FxU32 chromaFail;  /* discarded by the chroma key */
+    FxU32 zFuncFail;   /* discarded by the depth test */
+    FxU32 aFuncFail;   /* discarded by the alpha test */
+    FxU32 pixelsOut;   /* pixels written (buffer clears counted) */
+} GrSstPerfStats_t;
+
 /* Opaque copy of every render setting (grGlideGetState / grGlideSetState). */
 #define GLIDE_STATE_PAD_SIZE 312
 typedef struct {
@@ -512,6 +577,9 @@ FX_ENTRY void   FX_CALL grGlideShutdown(void);
 FX_ENTRY void   FX_CALL grGlideGetVersion(char version[80]);
 FX_ENTRY void   FX_CALL grGlideGetState(GrState *state);
 FX_ENTRY void   FX_CALL grGlideSetState(const GrState *state);
+FX_ENTRY void   FX_CALL grGlideShamelessPlug(const FxBool on);
+FX_ENTRY void   FX_CALL grHints(GrHint_t hintType, FxU32 hintMask);
+FX_ENTRY void   FX_CALL grErrorSetCallback(GrErrorCallbackFnc_t fnc);
 FX_ENTRY FxBool FX_CALL grSstQueryHardware(GrHwConfiguration *hwconfig);
 FX_ENTRY FxBool FX_CALL grSstQueryBoards(GrHwConfiguration *hwconfig);
 FX_ENTRY void   FX_CALL grSstSelect(int which_sst);
@@ -520,94 +588,160 @@ FX_ENTRY FxBool FX_CALL grSstWinOpen(FxU32 hWnd, GrScreenResolution_t screen_res
                                      GrOriginLocation_t origin_location, int nColBuffers,
                                      int nAuxBuffers);
 FX_ENTRY void   FX_CALL grSstWinClose(void);
+FX_ENTRY FxBool FX_CALL grSstControl(FxU32 code);
+FX_ENTRY void   FX_CALL grSstOrigin(GrOriginLocation_t origin);
 FX_ENTRY FxU32  FX_CALL grSstScreenWidth(void);
 FX_ENTRY FxU32  FX_CALL grSstScreenHeight(void);
+FX_ENTRY FxU32  FX_CALL grSstStatus(void);
+FX_ENTRY FxU32  FX_CALL grSstVideoLine(void);
+FX_ENTRY FxBool FX_CALL grSstVRetraceOn(void);
+FX_ENTRY FxBool FX_CALL grSstIsBusy(void);
+FX_ENTRY void   FX_CALL grSstIdle(void);
+
+/* ---------------------------------------------------------------- statistics */
+FX_ENTRY void FX_CALL grSstPerfStats(GrSstPerfStats_t *pStats);
+FX_ENTRY void FX_CALL grSstResetPerfStats(void);
+FX_ENTRY void FX_CALL grResetTriStats();
+FX_ENTRY void FX_CALL grTriStats(FxU32 *trisProcessed, FxU32 *trisDrawn);
+
+/* ---------------------------------------------------------------- drawing */
+FX_ENTRY void FX_CALL grDrawPoint(const GrVertex *pt);
+FX_ENTRY void FX_CALL grDrawLine(const GrVertex *v1, const GrVertex *v2);
+FX_ENTRY void FX_CALL grDrawTriangle(const GrVertex *a, const GrVertex *b, const GrVertex *c);
+FX_ENTRY void FX_CALL grDrawPolygon(int nverts, const int ilist[], const GrVertex vlist[]);
+FX_ENTRY void FX_CALL grDrawPolygonVertexList(int nverts, const GrVertex vlist[]);
+FX_ENTRY void FX_CALL grDrawPlanarPolygon(int nverts, const int ilist[], const GrVertex vlist[]);
+FX_ENTRY void FX_CALL grDrawPlanarPolygonVertexList(int nverts, const GrVertex vlist[]);
+FX_ENTRY void FX_CALL grAADrawPoint(const GrVertex *pt);
+FX_ENTRY void FX_CALL grAADrawLine(const GrVertex *v1, const GrVertex *v2);
+FX_ENTRY void FX_CALL grAADrawTriangle(const GrVertex *a, const GrVertex *b, const GrVertex *c,
+                                       FxBool ab_antialias, FxBool bc_antialias, FxBool ca_antialias);
+FX_ENTRY void FX_CALL grAADrawPolygon(const int nverts, const int ilist[], const GrVertex vlist[]);
+FX_ENTRY void FX_CALL grAADrawPolygonVertexList(const int nverts, const GrVertex vlist[]);
 
 /* ---------------------------------------------------------------- buffers */
 FX_ENTRY void FX_CALL grBufferClear(GrColor_t color, GrAlpha_t alpha, FxU16 depth);
 FX_ENTRY int  FX_CALL grBufferNumPending(void);
 FX_ENTRY void FX_CALL grBufferSwap(int swap_interval);
 FX_ENTRY void FX_CALL grRenderBuffer(GrBuffer_t buffer);
-FX_ENTRY void FX_CALL grClipWindow(FxU32 minx, FxU32 miny, FxU32 maxx, FxU32 maxy);
 
-/* ---------------------------------------------------------------- drawing */
-FX_ENTRY void FX_CALL grDrawTriangle(const GrVertex *a, const GrVertex *b, const GrVertex *c);
-FX_ENTRY void FX_CALL grDrawLine(const GrVertex *v1, const GrVertex *v2);
-FX_ENTRY void FX_CALL grDrawPoint(const GrVertex *pt);
-FX_ENTRY void FX_CALL guDrawTriangleWithClip(const GrVertex *a, const GrVertex *b, const GrVertex *c);
-
-/* ---------------------------------------------------------------- colour path */
-FX_ENTRY void FX_CALL grConstantColorValue(GrColor_t value);
-FX_ENTRY void FX_CALL grColorCombine(GrCombineFunction_t function, GrCombineFactor_t factor,
-                                     GrCombineLocal_t local, GrCombineOther_t other, FxBool invert);
-FX_ENTRY void FX_CALL guColorCombineFunction(GrColorCombineFnc_t fnc);
-FX_ENTRY void FX_CALL grAlphaCombine(GrCombineFunction_t function, GrCombineFactor_t factor,
-                                     GrCombineLocal_t local, GrCombineOther_t other, FxBool invert);
-FX_ENTRY void FX_CALL guAlphaSource(GrAlphaSource_t mode);
-FX_ENTRY void FX_CALL grTexCombine(GrChipID_t tmu, GrCombineFunction_t rgb_function,
-                                   GrCombineFactor_t rgb_factor, GrCombineFunction_t alpha_function,
-                                   GrCombineFactor_t alpha_factor, FxBool rgb_invert,
-                                   FxBool alpha_invert);
-FX_ENTRY void FX_CALL grTexCombineFunction(GrChipID_t tmu, GrTextureCombineFnc_t fnc);
+/* ---------------------------------------------------------------- rendering state */
 FX_ENTRY void FX_CALL grAlphaBlendFunction(GrAlphaBlendFnc_t rgb_sf, GrAlphaBlendFnc_t rgb_df,
                                            GrAlphaBlendFnc_t alpha_sf, GrAlphaBlendFnc_t alpha_df);
+FX_ENTRY void FX_CALL grAlphaCombine(GrCombineFunction_t function, GrCombineFactor_t factor,
+                                     GrCombineLocal_t local, GrCombineOther_t other, FxBool invert);
+FX_ENTRY void FX_CALL grAlphaControlsITRGBLighting(FxBool enable);
 FX_ENTRY void FX_CALL grAlphaTestFunction(GrCmpFnc_t function);
 FX_ENTRY void FX_CALL grAlphaTestReferenceValue(GrAlpha_t value);
 FX_ENTRY void FX_CALL grChromakeyMode(GrChromakeyMode_t mode);
 FX_ENTRY void FX_CALL grChromakeyValue(GrColor_t value);
-FX_ENTRY void FX_CALL grDitherMode(GrDitherMode_t mode);
-FX_ENTRY void FX_CALL grDisableAllEffects(void);
-
-/* ---------------------------------------------------------------- depth and culling */
-FX_ENTRY void FX_CALL grDepthBufferMode(GrDepthBufferMode_t mode);
-FX_ENTRY void FX_CALL grDepthBufferFunction(GrCmpFnc_t function);
-FX_ENTRY void FX_CALL grDepthMask(FxBool mask);
-FX_ENTRY void FX_CALL grDepthBiasLevel(FxI16 level);
+FX_ENTRY void FX_CALL grClipWindow(FxU32 minx, FxU32 miny, FxU32 maxx, FxU32 maxy);
+FX_ENTRY void FX_CALL grColorCombine(GrCombineFunction_t function, GrCombineFactor_t factor,
+                                     GrCombineLocal_t local, GrCombineOther_t other, FxBool invert);
+FX_ENTRY void FX_CALL grColorMask(FxBool rgb, FxBool a);
 FX_ENTRY void FX_CALL grCullMode(GrCullMode_t mode);
+FX_ENTRY void FX_CALL grConstantColorValue(GrColor_t value);
+FX_ENTRY void FX_CALL grConstantColorValue4(float a, float r, float g, float b);
+FX_ENTRY void FX_CALL grDepthBiasLevel(FxI16 level);
+FX_ENTRY void FX_CALL grDepthBufferFunction(GrCmpFnc_t function);
+FX_ENTRY void FX_CALL grDepthBufferMode(GrDepthBufferMode_t mode);
+FX_ENTRY void FX_CALL grDepthMask(FxBool mask);
+FX_ENTRY void FX_CALL grDisableAllEffects(void);
+FX_ENTRY void FX_CALL grDitherMode(GrDitherMode_t mode);
+FX_ENTRY void FX_CALL grFogColorValue(GrColor_t fogcolor);
+FX_ENTRY void FX_CALL grFogMode(GrFogMode_t mode);
+FX_ENTRY void FX_CALL grFogTable(const GrFog_t ft[GR_FOG_TABLE_SIZE]);
+FX_ENTRY void FX_CALL grGammaCorrectionValue(float value);
+FX_ENTRY void FX_CALL grSplash(float x, float y, float width, float height, FxU32 frame);
 
-/* ---------------------------------------------------------------- fog */
-FX_ENTRY void  FX_CALL grFogMode(GrFogMode_t mode);
-FX_ENTRY void  FX_CALL grFogColorValue(GrColor_t fogcolor);
-FX_ENTRY void  FX_CALL grFogTable(const GrFog_t ft[GR_FOG_TABLE_SIZE]);
-FX_ENTRY void  FX_CALL guFogGenerateLinear(GrFog_t fogtable[GR_FOG_TABLE_SIZE], float nearW, float farW);
-FX_ENTRY float FX_CALL guFogTableIndexToW(int i);
-
-/* ---------------------------------------------------------------- texture unit */
-FX_ENTRY void  FX_CALL grTexMipMapMode(GrChipID_t tmu, GrMipMapMode_t mode, FxBool lodBlend);
-FX_ENTRY void  FX_CALL grTexFilterMode(GrChipID_t tmu, GrTextureFilterMode_t minfilter_mode,
-                                       GrTextureFilterMode_t magfilter_mode);
-FX_ENTRY void  FX_CALL grTexClampMode(GrChipID_t tmu, GrTextureClampMode_t s_clampmode,
-                                      GrTextureClampMode_t t_clampmode);
-FX_ENTRY void  FX_CALL grTexLodBiasValue(GrChipID_t tmu, float bias);
-FX_ENTRY void  FX_CALL grTexSource(GrChipID_t tmu, FxU32 startAddress, FxU32 evenOdd, GrTexInfo *info);
-FX_ENTRY void  FX_CALL grTexDownloadMipMap(GrChipID_t tmu, FxU32 startAddress, FxU32 evenOdd,
-                                           GrTexInfo *info);
-FX_ENTRY void  FX_CALL grTexDownloadTable(GrChipID_t tmu, GrTexTable_t type, void *data);
-FX_ENTRY void  FX_CALL grTexNCCTable(GrChipID_t tmu, GrNCCTable_t table);
+/* ---------------------------------------------------------------- texture mapping */
+FX_ENTRY FxU32 FX_CALL grTexCalcMemRequired(GrLOD_t lodmin, GrLOD_t lodmax, GrAspectRatio_t aspect,
+                                            GrTextureFormat_t fmt);
+FX_ENTRY FxU32 FX_CALL grTexTextureMemRequired(FxU32 evenOdd, GrTexInfo *info);
 FX_ENTRY FxU32 FX_CALL grTexMinAddress(GrChipID_t tmu);
 FX_ENTRY FxU32 FX_CALL grTexMaxAddress(GrChipID_t tmu);
-FX_ENTRY FxU32 FX_CALL grTexTextureMemRequired(FxU32 evenOdd, GrTexInfo *info);
-FX_ENTRY void  FX_CALL guTexMemReset(void);
+FX_ENTRY void  FX_CALL grTexNCCTable(GrChipID_t tmu, GrNCCTable_t table);
+FX_ENTRY void  FX_CALL grTexSource(GrChipID_t tmu, FxU32 startAddress, FxU32 evenOdd, GrTexInfo *info);
+FX_ENTRY void  FX_CALL grTexClampMode(GrChipID_t tmu, GrTextureClampMode_t s_clampmode,
+                                      GrTextureClampMode_t t_clampmode);
+FX_ENTRY void  FX_CALL grTexCombine(GrChipID_t tmu, GrCombineFunction_t rgb_function,
+                                    GrCombineFactor_t rgb_factor, GrCombineFunction_t alpha_function,
+                                    GrCombineFactor_t alpha_factor, FxBool rgb_invert,
+                                    FxBool alpha_invert);
+FX_ENTRY void  FX_CALL grTexCombineFunction(GrChipID_t tmu, GrTextureCombineFnc_t fnc);
+FX_ENTRY void  FX_CALL grTexDetailControl(GrChipID_t tmu, int lod_bias, FxU8 detail_scale, float detail_max);
+FX_ENTRY void  FX_CALL grTexFilterMode(GrChipID_t tmu, GrTextureFilterMode_t minfilter_mode,
+                                       GrTextureFilterMode_t magfilter_mode);
+FX_ENTRY void  FX_CALL grTexLodBiasValue(GrChipID_t tmu, float bias);
+FX_ENTRY void  FX_CALL grTexDownloadMipMap(GrChipID_t tmu, FxU32 startAddress, FxU32 evenOdd,
+                                           GrTexInfo *info);
+FX_ENTRY void  FX_CALL grTexDownloadMipMapLevel(GrChipID_t tmu, FxU32 startAddress, GrLOD_t thisLod,
+                                                GrLOD_t largeLod, GrAspectRatio_t aspectRatio,
+                                                GrTextureFormat_t format, FxU32 evenOdd, void *data);
+FX_ENTRY void  FX_CALL grTexDownloadMipMapLevelPartial(GrChipID_t tmu, FxU32 startAddress, GrLOD_t thisLod,
+                                                       GrLOD_t largeLod, GrAspectRatio_t aspectRatio,
+                                                       GrTextureFormat_t format, FxU32 evenOdd, void *data,
+                                                       int start, int end);
+FX_ENTRY void  FX_CALL ConvertAndDownloadRle(GrChipID_t tmu, FxU32 startAddress, GrLOD_t thisLod,
+                                             GrLOD_t largeLod, GrAspectRatio_t aspectRatio,
+                                             GrTextureFormat_t format, FxU32 evenOdd, FxU8 *bm_data,
+                                             long bm_h, FxU32 u0, FxU32 v0, FxU32 width, FxU32 height,
+                                             FxU32 dest_width, FxU32 dest_height, FxU16 *tlut);
+FX_ENTRY void  FX_CALL grCheckForRoom(FxI32 n);
+FX_ENTRY void  FX_CALL grTexDownloadTable(GrChipID_t tmu, GrTexTable_t type, void *data);
+FX_ENTRY void  FX_CALL grTexDownloadTablePartial(GrChipID_t tmu, GrTexTable_t type, void *data, int start,
+                                                 int end);
+FX_ENTRY void  FX_CALL grTexMipMapMode(GrChipID_t tmu, GrMipMapMode_t mode, FxBool lodBlend);
+FX_ENTRY void  FX_CALL grTexMultibase(GrChipID_t tmu, FxBool enable);
+FX_ENTRY void  FX_CALL grTexMultibaseAddress(GrChipID_t tmu, GrTexBaseRange_t range, FxU32 startAddress,
+                                             FxU32 evenOdd, GrTexInfo *info);
 
-/* ---------------------------------------------------------------- 3DF files */
-FX_ENTRY FxBool FX_CALL gu3dfGetInfo(const char *filename, Gu3dfInfo *info);
-FX_ENTRY FxBool FX_CALL gu3dfLoad(const char *filename, Gu3dfInfo *data);
+/* ---------------------------------------------------------------- utility texture manager */
+FX_ENTRY GrMipMapId_t FX_CALL guTexAllocateMemory(GrChipID_t tmu, FxU8 odd_even_mask, int width, int height,
+                                                  GrTextureFormat_t fmt, GrMipMapMode_t mm_mode,
+                                                  GrLOD_t smallest_lod, GrLOD_t largest_lod,
+                                                  GrAspectRatio_t aspect, GrTextureClampMode_t s_clamp_mode,
+                                                  GrTextureClampMode_t t_clamp_mode,
+                                                  GrTextureFilterMode_t minfilter_mode,
+                                                  GrTextureFilterMode_t magfilter_mode, float lod_bias,
+                                                  FxBool trilinear);
+FX_ENTRY FxBool FX_CALL guTexChangeAttributes(GrMipMapId_t mmid, int width, int height, GrTextureFormat_t fmt,
+                                              GrMipMapMode_t mm_mode, GrLOD_t smallest_lod,
+                                              GrLOD_t largest_lod, GrAspectRatio_t aspect,
+                                              GrTextureClampMode_t s_clamp_mode,
+                                              GrTextureClampMode_t t_clamp_mode,
+                                              GrTextureFilterMode_t minFilterMode,
+                                              GrTextureFilterMode_t magFilterMode);
+FX_ENTRY void          FX_CALL guTexCombineFunction(GrChipID_t tmu, GrTextureCombineFnc_t fnc);
+FX_ENTRY GrMipMapId_t  FX_CALL guTexGetCurrentMipMap(GrChipID_t tmu);
+FX_ENTRY GrMipMapInfo *FX_CALL guTexGetMipMapInfo(GrMipMapId_t mmid);
+FX_ENTRY FxU32         FX_CALL guTexMemQueryAvail(GrChipID_t tmu);
+FX_ENTRY void          FX_CALL guTexMemReset(void);
+FX_ENTRY void          FX_CALL guTexDownloadMipMap(GrMipMapId_t mmid, const void *src, const GuNccTable *table);
+FX_ENTRY void          FX_CALL guTexDownloadMipMapLevel(GrMipMapId_t mmid, GrLOD_t lod, const void **src);
+FX_ENTRY void          FX_CALL guTexSource(GrMipMapId_t id);
 
 /* ---------------------------------------------------------------- linear frame buffer */
 FX_ENTRY FxBool FX_CALL grLfbLock(GrLock_t type, GrBuffer_t buffer, GrLfbWriteMode_t writeMode,
                                   GrOriginLocation_t origin, FxBool pixelPipeline,
                                   GrLfbInfo_t *info);
 FX_ENTRY FxBool FX_CALL grLfbUnlock(GrLock_t type, GrBuffer_t buffer);
+FX_ENTRY void   FX_CALL grLfbConstantAlpha(GrAlpha_t alpha);
+FX_ENTRY void   FX_CALL grLfbConstantDepth(FxU16 depth);
+FX_ENTRY void   FX_CALL grLfbWriteColorSwizzle(FxBool swizzleBytes, FxBool swapWords);
 FX_ENTRY void   FX_CALL grLfbWriteColorFormat(GrColorFormat_t colorFormat);
-FX_ENTRY FxBool FX_CALL grLfbReadRegion(GrBuffer_t src_buffer, FxU32 src_x, FxU32 src_y,
-                                        FxU32 src_width, FxU32 src_height, FxU32 dst_stride,
-                                        void *dst_data);
 FX_ENTRY FxBool FX_CALL grLfbWriteRegion(GrBuffer_t dst_buffer, FxU32 dst_x, FxU32 dst_y,
                                          GrLfbSrcFmt_t src_format, FxU32 src_width,
                                          FxU32 src_height, FxI32 src_stride, void *src_data);
+FX_ENTRY FxBool FX_CALL grLfbReadRegion(GrBuffer_t src_buffer, FxU32 src_x, FxU32 src_y,
+                                        FxU32 src_width, FxU32 src_height, FxU32 dst_stride,
+                                        void *dst_data);
 
 #ifdef __cplusplus
 }
 #endif
+
+/* The utility functions (gu*) of glideutl.h come with this header. */
+#include "glideutl.h"
 
 #endif /* GLIDE_H_ */

@@ -1,0 +1,16 @@
+// gl_gamma.h: the gamma correction of the board's video output
+// (grGammaCorrectionValue). The frame buffer keeps the pixels as drawn; the
+// picture handed to the presenter and copied out for the host goes through
+// the gamma ramp, as the card's video lookup table sits between its frame
+// buffer and the monitor.
+#pragma once
+
+#include <cstdint>
+
+// The pixels of a buffer (rows of GL_ROW_PIXELS) as the video output shows
+// them: the buffer itself while the ramp is the identity, otherwise a
+// corrected copy of its visible part that stays valid until the next call.
+const uint16_t* GL_GammaView(const uint16_t* pixels, int width, int height);
+
+// Back to the identity ramp (grGlideInit).
+void GL_ResetGamma();
