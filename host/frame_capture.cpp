@@ -34,14 +34,29 @@ void FrameCapture::Present(void* user, const std::uint16_t* pixels, int width, i
     ++self->swaps_;
 }
 
-void FrameCapture::ToRgb(int width, int height, RgbFrame& out) const {
+void FrameCapture::Copy(int width, int height, Picture565& out) const {
     out.width = width;
     out.height = height;
     const int w = std::min(width, width_), h = std::min(height, height_);
     if (w == width && h == height)
-        out.rgb.resize(static_cast<std::size_t>(width) * height * 3);  // every byte is written below
+        out.pixels.resize(static_cast<std::size_t>(width) * height);  // every pixel is written below
     else
-        out.rgb.assign(static_cast<std::size_t>(width) * height * 3, 0);
+        out.pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&out.pixels[static_cast<std::size_t>(y) * width], &pixels_[static_cast<std::size_t>(y) * width_],
+                    sizeof(std::uint16_t) * w);
+}
+
+void FrameCapture::ToRgb(int width, int height, RgbFrame& out) const {
+    Picture565 picture;
+    Copy(width, height, picture);
+    Rgb565ToRgb(picture, out);
+}
+
+void Rgb565ToRgb(const Picture565& picture, RgbFrame& out) {
+    out.width = picture.width;
+    out.height = picture.height;
+    out.rgb.resize(picture.pixels.size() * 3);
     static const std::uint8_t* const widen5 = [] {
         static std::uint8_t t[32];
         for (unsigned i = 0; i < 32; ++i) t[i] = static_cast<std::uint8_t>(i << 3 | i >> 2);
@@ -52,14 +67,11 @@ void FrameCapture::ToRgb(int width, int height, RgbFrame& out) const {
         for (unsigned i = 0; i < 64; ++i) t[i] = static_cast<std::uint8_t>(i << 2 | i >> 4);
         return t;
     }();
-    for (int y = 0; y < h; ++y) {
-        const std::uint16_t* src = &pixels_[static_cast<std::size_t>(y) * width_];
-        std::uint8_t* dst = &out.rgb[static_cast<std::size_t>(y) * width * 3];
-        for (int x = 0; x < w; ++x) {
-            const unsigned p = src[x];
-            dst[3 * x] = widen5[p >> 11];
-            dst[3 * x + 1] = widen6[(p >> 5) & 63];
-            dst[3 * x + 2] = widen5[p & 31];
-        }
+    std::uint8_t* dst = out.rgb.data();
+    for (const std::uint16_t p : picture.pixels) {
+        dst[0] = widen5[p >> 11];
+        dst[1] = widen6[(p >> 5) & 63];
+        dst[2] = widen5[p & 31];
+        dst += 3;
     }
 }

@@ -13,6 +13,16 @@ struct RgbFrame {
     std::vector<std::uint8_t> rgb;
 };
 
+// A 5-6-5 picture as the card keeps it (red in the high bits), rows top to
+// bottom, width x height pixels packed.
+struct Picture565 {
+    int width = 0, height = 0;
+    std::vector<std::uint16_t> pixels;
+};
+
+// The picture as RGB; 5-6-5 widened by bit replication.
+void Rgb565ToRgb(const Picture565& picture, RgbFrame& out);
+
 class FrameCapture {
 public:
     FrameCapture();   // installs the presenter
@@ -25,8 +35,11 @@ public:
     const std::vector<std::uint16_t>& pixels565() const { return pixels_; }  // width x height, packed rows
     std::uint64_t swaps() const { return swaps_; }
 
-    // The picture as RGB at width x height: cropped or padded with black when
-    // the card's screen has another size; 5-6-5 widened by bit replication.
+    // The picture at width x height: cropped or padded with black when the
+    // card's screen has another size.
+    void Copy(int width, int height, Picture565& out) const;
+
+    // The same as RGB (Rgb565ToRgb).
     void ToRgb(int width, int height, RgbFrame& out) const;
 
 private:

@@ -6,7 +6,8 @@
 // --verbose; --list prints the report's plug-in and module lines).
 //
 // Exit status: 0 after a normal run, 1 when the plug-in, the song, the window
-// or an output cannot be used, 2 for a bad command line. A plug-in that ends
+// or an output cannot be used, 2 for a bad command line, 130 (143) for an
+// offline run stopped by SIGINT (SIGTERM) with its files complete. A plug-in that ends
 // the process itself (its fatal error message box) sets the status it gives.
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include "frame_capture.h"
 #include "frame_clock.h"
 #include "host_window.h"
+#include "interrupt.h"
 #include "offline_output.h"
 #include "options.h"
 #include "plugin_loader.h"
@@ -186,6 +188,7 @@ bool Host::PlanRun(std::string& error) {
         if (plan_.settings.frames == 0) plan_.settings.frames = 1;
         plan_.clock = std::move(clock);
         if (!offline_.Prepare(options_, error)) return false;
+        InstallInterruptHandlers();
         capture_ = std::make_unique<FrameCapture>();
         return true;
     }
@@ -245,9 +248,11 @@ LoopResult Host::Loop(winampVisModule& module, bool& outputfailed) {
     };
     if (plan_.mode == HostMode::Offline) {
         hooks.afterrender = [&](std::uint64_t frame) {
-            if (offline_.Frame(frame, *capture_, outputerror_)) return true;
-            outputfailed = true;
-            return false;
+            if (!offline_.Frame(frame, *capture_, outputerror_)) {
+                outputfailed = true;
+                return false;
+            }
+            return InterruptSignal() == 0;
         };
     } else if (display_) {
         hooks.afterrender = [&](std::uint64_t) {
@@ -332,6 +337,8 @@ int Host::Run() {
             outputerror_ = finisherror;
         }
         for (const std::string& w : warnings) Warn("%s", w.c_str());
+        if (InterruptSignal() != 0 && !failed)
+            std::fprintf(stderr, "vishost: %s\n", offline_.InterruptedLine(result.frames).c_str());
         if (!failed && offline_.HasStream())
             Report("output: %s (%llu frames)\n", offline_.target().path.c_str(),
                         static_cast<unsigned long long>(result.frames));
@@ -352,7 +359,8 @@ int Host::Run() {
     Drain();
     Report("host key releases: %u\n", window_.keyreleases);
     std::fflush(stdout);
-    return failed ? Fail(outputerror_) : 0;
+    if (failed) return Fail(outputerror_);
+    return InterruptSignal() != 0 ? 128 + InterruptSignal() : 0;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "frame_clock.h"
+#include "interrupt.h"
 #include "png_writer.h"
 #include "report.h"
 #include "video_writer.h"
@@ -21,6 +22,8 @@ bool OfflineOutput::Prepare(const HostOptions& options, std::string& error) {
             return false;
         }
     }
+    video_ = {options.videopreset, options.crf, options.verbosity == Verbosity::Verbose};
+    if (target_.kind == OutputKind::Video && !CheckVideoSettings(target_.path, video_, error)) return false;
     for (const StillRequest& still : options.stills)
         if (!PrepareOutputFile(still.path, error)) return false;
     stills_ = options.stills;
@@ -28,17 +31,21 @@ bool OfflineOutput::Prepare(const HostOptions& options, std::string& error) {
 }
 
 bool OfflineOutput::Start(Sound& sound, unsigned fps, std::uint64_t frames, std::string& error) {
+    fps_ = fps;
     if (HasStream()) {
+        std::unique_ptr<FrameWriter> writer;
         switch (target_.kind) {
-            case OutputKind::PngFrames: writer_ = MakePngSequenceWriter(target_.path); break;
-            case OutputKind::Y4m: writer_ = MakeY4mFileWriter(target_.path, fps, error); break;
+            case OutputKind::PngFrames: writer = MakePngSequenceWriter(target_.path); break;
+            case OutputKind::Y4m: writer = MakeY4mFileWriter(target_.path, fps, error); break;
             case OutputKind::Video:
-                writer_ = MakeVideoWriter(target_.path, fps, sound, FixedRateClock(fps).PositionUs(frames, 0), error);
+                writer = MakeVideoWriter(target_.path, fps, sound, FixedRateClock(fps).PositionUs(frames, 0), video_,
+                                         error);
                 break;
         }
-        if (!writer_) return false;
+        if (!writer) return false;
+        writer_ = std::make_unique<WriterThread>(std::move(writer));
     }
-    progress_ = std::make_unique<Progress>(frames, CurrentVerbosity() == Verbosity::Quiet ? nullptr : stderr);
+    progress_ = std::make_unique<Progress>(frames, fps, CurrentVerbosity() == Verbosity::Quiet ? nullptr : stderr);
     return true;
 }
 
@@ -48,22 +55,34 @@ bool OfflineOutput::Frame(std::uint64_t frame, const FrameCapture& capture, std:
         height_ = capture.height();
     }
     bool still = nextstill_ < stills_.size() && stills_[nextstill_].frame == frame;
-    if (writer_ || still) capture.ToRgb(width_, height_, rgb_);
-    if (writer_ && !writer_->Write(rgb_, error)) return false;
+    if (writer_ || still) capture.Copy(width_, height_, picture_);
+    if (still) Rgb565ToRgb(picture_, rgb_);
+    if (writer_ && !writer_->Hand(picture_, error)) return Failed();
     for (; nextstill_ < stills_.size() && stills_[nextstill_].frame <= frame; ++nextstill_)
-        if (stills_[nextstill_].frame == frame && !WritePng(stills_[nextstill_].path, rgb_, error)) return false;
+        if (stills_[nextstill_].frame == frame && !WritePng(stills_[nextstill_].path, rgb_, error)) return Failed();
     progress_->Update(frame + 1);
     return true;
 }
 
 bool OfflineOutput::Finish(std::uint64_t frames, std::vector<std::string>& warnings, std::string& error) {
-    if (progress_) progress_->Finish(frames);
+    bool ok = failed_ || !writer_ || writer_->Finish(error);
+    writer_.reset();  // a writer not finished removes what it wrote
+    if (failed_ || !ok) {
+        if (progress_) progress_->Finish(frames, true);
+        return ok;
+    }
+    if (progress_) progress_->Finish(frames, InterruptSignal() != 0);
     for (; nextstill_ < stills_.size(); ++nextstill_)
         warnings.push_back("still " + stills_[nextstill_].path + " not written: the run ended after " +
                            std::to_string(frames) + " frames, before frame " +
                            std::to_string(stills_[nextstill_].frame));
-    if (!writer_) return true;
-    bool ok = writer_->Finish(error);
-    writer_.reset();
-    return ok;
+    return true;
+}
+
+std::string OfflineOutput::InterruptedLine(std::uint64_t frames) const {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f s", static_cast<double>(frames) / fps_);
+    if (!HasStream()) return "interrupted after " + std::to_string(frames) + " frames (" + seconds + ")";
+    if (frames == 0) return "interrupted before the first frame: nothing written";
+    return "interrupted: " + std::to_string(frames) + " frames (" + seconds + ") written to " + target_.path;
 }

@@ -1,7 +1,7 @@
 // png_writer.cpp: libpng behind WritePng, and the numbered PNG sequence.
 //
-// A picture is written to "<path>.part" and renamed into place, so a reader
-// never sees half a file. libpng reports errors by longjmp; everything that
+// A picture is written to "<path>.part" and renamed into place (part_file.h),
+// so a reader never sees half a file. libpng reports errors by longjmp; everything that
 // must be released across it is held outside the setjmp frame.
 #include "png_writer.h"
 
@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "part_file.h"
 
 namespace {
 
@@ -59,14 +61,16 @@ bool Encode(std::FILE* file, const RgbFrame& frame, png_bytep* rows, PngError& e
 class PngSequenceWriter : public FrameWriter {
 public:
     explicit PngSequenceWriter(std::string pattern) : pattern_(std::move(pattern)) {}
-    bool Write(const RgbFrame& frame, std::string& error) override {
-        return WritePng(FramePath(pattern_, next_++), frame, error);
+    bool Write(const Picture565& picture, std::string& error) override {
+        Rgb565ToRgb(picture, rgb_);
+        return WritePng(FramePath(pattern_, next_++), rgb_, error);
     }
     bool Finish(std::string&) override { return true; }
 
 private:
     std::string pattern_;
     unsigned long long next_ = 0;
+    RgbFrame rgb_;
 };
 
 }  // namespace
@@ -77,8 +81,8 @@ bool WritePng(const std::string& path, const RgbFrame& frame, std::string& error
         error = "cannot write " + path + ": no picture";
         return false;
     }
-    std::string part = path + ".part";
-    std::FILE* file = std::fopen(part.c_str(), "wb");
+    PartFile part(path);
+    std::FILE* file = std::fopen(part.part().c_str(), "wb");
     if (file == nullptr) {
         error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
@@ -88,15 +92,17 @@ bool WritePng(const std::string& path, const RgbFrame& frame, std::string& error
         rows[static_cast<std::size_t>(y)] =
             const_cast<png_bytep>(&frame.rgb[static_cast<std::size_t>(y) * frame.width * 3]);
     PngError err;
+    errno = 0;
     bool ok = Encode(file, frame, rows.data(), err);
+    int saved = errno;
     bool closed = std::fclose(file) == 0;
-    if (!ok || !closed || std::rename(part.c_str(), path.c_str()) != 0) {
-        int saved = errno;
-        std::remove(part.c_str());
-        error = "cannot write " + path + ": " + (err.text[0] ? err.text : std::strerror(saved));
+    if (!closed) saved = errno;
+    if (!ok || !closed) {
+        // A failed write (a full disk) says why in errno; libpng only says "Write Error".
+        error = "cannot write " + path + ": " + (saved != 0 || !err.text[0] ? std::strerror(saved) : err.text);
         return false;
     }
-    return true;
+    return part.Commit(error);
 }
 
 bool IsFramePattern(const std::string& pattern) {

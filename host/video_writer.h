@@ -1,23 +1,49 @@
-// video_writer.h: a video file with the song's sound, made by ffmpeg. Frames
-// go to ffmpeg as a Y4M stream on a pipe; the sound track is a temporary WAV
-// file of the song (deleted when the writer is done). The container is chosen
-// by the extension: .mp4 .mov .mkv (H.264 + AAC), .webm (VP9 + Opus), .avi
-// (MPEG-4 part 2 + MP3).
+// video_writer.h: a video file with the song's sound, made by ffmpeg.
+//   - ffmpeg runs in a process group of its own, so a terminal's Ctrl+C
+//     reaches vishost alone, which then lets ffmpeg end the file properly
+//     (interrupt.h);
+//   - the frames go to ffmpeg's standard input as raw 5-6-5 pictures, which
+//     ffmpeg converts for the encoder itself; the song's samples go as raw
+//     16-bit stereo on a second pipe (ffmpeg's fd 3), fed by a thread of their
+//     own: nothing but the video itself touches the disk;
+//   - the video is written as "<path>.part" and renamed into place once ffmpeg
+//     has finished it (part_file.h);
+//   - ffmpeg's own messages are kept and its last one ends our one-line
+//     error; with --verbose they go to standard error as they come.
+// The container is chosen by the extension: .mp4 .mov .mkv .m4v (H.264 +
+// AAC), .webm (VP9 + Opus), .avi (MPEG-4 part 2 + MP3).
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "sound.h"
 #include "frame_writer.h"
+#include "sound.h"
+
+// How the video is encoded (--video-preset, --crf; empty or -1: the
+// container's default: H.264 veryfast at 18, VP9 at the speed of "faster"
+// at 30). VP9 takes the x264 preset names too, each mapped to a libvpx
+// deadline and speed.
+struct VideoSettings {
+    std::string preset;
+    int crf = -1;
+    bool verbose = false;  // ffmpeg's messages straight to standard error
+};
 
 // True for the extensions above (compared without case).
 bool IsVideoExtension(const std::string& extension);
 
+// False with a one-line reason when settings do not suit the container of
+// path (a preset or quality for .avi, a quality past H.264's 51).
+bool CheckVideoSettings(const std::string& path, const VideoSettings& settings, std::string& error);
+
 // The ffmpeg program on PATH (or VISHOST_FFMPEG when set); empty when there is none.
 std::string FindFfmpeg();
 
-// Starts ffmpeg writing `path` from frames at `fps` and the first `audioUs`
-// microseconds of the sound. Null with a one-line reason on failure.
+// A writer of `path` from frames at `fps` with the first `audioUs`
+// microseconds of the sound (read by a reader of its own, cut to the frames
+// written if the run ends sooner). ffmpeg starts with the first frame, whose
+// size it takes; null with a one-line reason when there is no ffmpeg or no
+// reader.
 std::unique_ptr<FrameWriter> MakeVideoWriter(const std::string& path, unsigned fps, Sound& sound,
-                                             std::uint64_t audioUs, std::string& error);
+                                             std::uint64_t audioUs, const VideoSettings& settings, std::string& error);

@@ -3,7 +3,10 @@
 #include "y4m_writer.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+
+#include "part_file.h"
 
 namespace {
 
@@ -21,26 +24,49 @@ std::uint8_t ChromaV(int r, int g, int b, int n) {
 
 class Y4mFileWriter : public FrameWriter {
 public:
-    Y4mFileWriter(std::FILE* file, const std::string& path, unsigned fps) : file_(file), writer_(file, path, fps), path_(path) {}
+    Y4mFileWriter(const std::string& path, unsigned fps) : part_(path), fps_(fps) {}
     ~Y4mFileWriter() override {
         if (file_) std::fclose(file_);
     }
-    bool Write(const RgbFrame& frame, std::string& error) override { return writer_.Write(frame, error); }
+
+    bool Open(std::string& error) {
+        file_ = std::fopen(part_.part().c_str(), "wb");
+        return file_ != nullptr || Failed(error);
+    }
+
+    bool Write(const Picture565& picture, std::string& error) override {
+        if (!header_) {
+            if (std::fprintf(file_, "YUV4MPEG2 W%d H%d F%u:1 Ip A1:1 C420jpeg XYSCSS=420JPEG XCOLORRANGE=LIMITED\n",
+                             picture.width, picture.height, fps_) < 0)
+                return Failed(error);
+            header_ = true;
+        }
+        Rgb565ToRgb(picture, rgb_);
+        RgbToYuv420(rgb_, planes_);
+        if (std::fputs("FRAME\n", file_) < 0 || std::fwrite(planes_.data(), 1, planes_.size(), file_) != planes_.size())
+            return Failed(error);
+        return true;
+    }
+
     bool Finish(std::string& error) override {
-        bool ok = writer_.Finish(error);
         int closed = std::fclose(file_);
         file_ = nullptr;
-        if (ok && closed != 0) {
-            error = "cannot write " + path_ + ": " + std::strerror(errno);
-            ok = false;
-        }
-        return ok;
+        if (closed != 0) return Failed(error);
+        return part_.Commit(error);
     }
 
 private:
-    std::FILE* file_;
-    Y4mWriter writer_;
-    std::string path_;
+    bool Failed(std::string& error) {
+        error = "cannot write " + part_.path() + ": " + std::strerror(errno);
+        return false;
+    }
+
+    PartFile part_;
+    unsigned fps_;
+    std::FILE* file_ = nullptr;
+    bool header_ = false;
+    RgbFrame rgb_;
+    std::vector<std::uint8_t> planes_;
 };
 
 }  // namespace
@@ -86,36 +112,8 @@ void RgbToYuv420(const RgbFrame& frame, std::vector<std::uint8_t>& planes) {
     }
 }
 
-bool Y4mWriter::Write(const RgbFrame& frame, std::string& error) {
-    if (!header_) {
-        if (std::fprintf(stream_, "YUV4MPEG2 W%d H%d F%u:1 Ip A1:1 C420jpeg XYSCSS=420JPEG XCOLORRANGE=LIMITED\n",
-                         frame.width, frame.height, fps_) < 0) {
-            error = "cannot write " + name_ + ": " + std::strerror(errno);
-            return false;
-        }
-        header_ = true;
-    }
-    RgbToYuv420(frame, planes_);
-    if (std::fputs("FRAME\n", stream_) < 0 || std::fwrite(planes_.data(), 1, planes_.size(), stream_) != planes_.size()) {
-        error = "cannot write " + name_ + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
-bool Y4mWriter::Finish(std::string& error) {
-    if (std::fflush(stream_) != 0) {
-        error = "cannot write " + name_ + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
 std::unique_ptr<FrameWriter> MakeY4mFileWriter(const std::string& path, unsigned fps, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return nullptr;
-    }
-    return std::make_unique<Y4mFileWriter>(file, path, fps);
+    auto writer = std::make_unique<Y4mFileWriter>(path, fps);
+    if (!writer->Open(error)) return nullptr;
+    return writer;
 }

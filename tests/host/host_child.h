@@ -46,14 +46,16 @@ inline std::string ScratchDir(const std::string& prefix) {
     return dir;
 }
 
-// Runs `program` (BX_BIN_DIR/vishost by default) with args in folder dir;
-// env holds NAME=VALUE settings (a value-less "NAME" unsets it).
-inline ChildResult RunChild(const std::string& dir, std::vector<std::string> args,
-                            const std::vector<std::string>& env = {},
-                            std::string program = std::string(BX_BIN_DIR) + "/vishost") {
+// Starts `program` (BX_BIN_DIR/vishost by default) with args in folder dir,
+// its output going to dir/child.stdout and dir/child.stderr; env holds
+// NAME=VALUE settings (a value-less "NAME" unsets it). With `group` the child
+// leads a process group of its own, as a terminal's foreground job does.
+inline pid_t StartChild(const std::string& dir, std::vector<std::string> args, const std::vector<std::string>& env = {},
+                        std::string program = std::string(BX_BIN_DIR) + "/vishost", bool group = false) {
     std::string out = dir + "/child.stdout", err = dir + "/child.stderr";
     pid_t pid = fork();
     if (pid == 0) {
+        if (group) setpgid(0, 0);
         int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(o, 1);
@@ -72,13 +74,25 @@ inline ChildResult RunChild(const std::string& dir, std::vector<std::string> arg
         execv(program.c_str(), argv.data());
         _exit(127);
     }
+    return pid;
+}
+
+// Waits for a child StartChild started in dir and collects what it wrote.
+inline ChildResult WaitChild(const std::string& dir, pid_t pid) {
     int status = 0;
     waitpid(pid, &status, 0);
     ChildResult r;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = ReadFile(out);
-    r.err = ReadFile(err);
+    r.out = ReadFile(dir + "/child.stdout");
+    r.err = ReadFile(dir + "/child.stderr");
     return r;
+}
+
+// Runs `program` as StartChild does and waits for it.
+inline ChildResult RunChild(const std::string& dir, std::vector<std::string> args,
+                            const std::vector<std::string>& env = {},
+                            std::string program = std::string(BX_BIN_DIR) + "/vishost") {
+    return WaitChild(dir, StartChild(dir, std::move(args), env, std::move(program)));
 }
 
 inline std::string FakePlugin() { return std::string(BX_BIN_DIR) + "/fake_vis.so"; }

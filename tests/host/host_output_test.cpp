@@ -105,12 +105,15 @@ TEST(HostYuv, Bt601LimitedRangeWithTwoByTwoChroma) {
     EXPECT_NEAR(planes[14], 110, 1) << "V of a blue block";
 }
 
-TEST_F(HostOutput, Y4mStreamHeaderAndFrames) {
+TEST_F(HostOutput, Y4mStreamHeaderAndFramesAppearWhole) {
     std::string error, path = dir_ + "/a.y4m";
     auto writer = MakeY4mFileWriter(path, 30, error);
     ASSERT_TRUE(writer) << error;
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(writer->Write(Solid(6, 4, 10, 20, 30 * i), error)) << error;
+    Picture565 picture{6, 4, std::vector<std::uint16_t>(24, 0x1234)};
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(writer->Write(picture, error)) << error;
+    EXPECT_FALSE(Exists(path)) << "no file at the path before it is complete";
     ASSERT_TRUE(writer->Finish(error)) << error;
+    EXPECT_FALSE(Exists(path + ".part"));
     std::string data = ReadFile(path);
     std::string header = "YUV4MPEG2 W6 H4 F30:1 Ip A1:1 C420jpeg XYSCSS=420JPEG XCOLORRANGE=LIMITED\n";
     ASSERT_EQ(data.substr(0, header.size()), header);
@@ -120,6 +123,14 @@ TEST_F(HostOutput, Y4mStreamHeaderAndFrames) {
 
     EXPECT_FALSE(MakeY4mFileWriter(dir_ + "/missing/a.y4m", 30, error));
     EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+
+    // A writer dropped unfinished (a failed run) leaves the earlier file as it was.
+    auto dropped = MakeY4mFileWriter(path, 30, error);
+    ASSERT_TRUE(dropped) << error;
+    ASSERT_TRUE(dropped->Write(picture, error)) << error;
+    dropped.reset();
+    EXPECT_EQ(ReadFile(path), data);
+    EXPECT_FALSE(Exists(path + ".part"));
 }
 
 TEST_F(HostOutput, PngReadsBackAsWritten) {

@@ -1,10 +1,13 @@
 // fake_vis.cpp: a visualisation plug-in for vishost's tests. It reports every
 // call on standard error ("fake: ..."), and the environment variable FAKE_VIS
 // picks a misbehaviour: "init-fail" (Init returns 1), "render-stop=N" (the N-th
-// Render returns 7), "no-modules" (getModule(0) is null).
+// Render returns 7), "no-modules" (getModule(0) is null), "render-ms=N" (each
+// Render takes N milliseconds, as a plug-in that draws would).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <time.h>
 
 #include "vis.h"
 
@@ -38,6 +41,12 @@ int Render(winampVisModule* m) {
                  static_cast<signed char>(m->waveformData[0][10]), unasked);
     int stop = 0;
     if (std::sscanf(Mode(), "render-stop=%d", &stop) == 1 && g_renders == stop) return 7;
+    int ms = 0;
+    if (std::sscanf(Mode(), "render-ms=%d", &ms) == 1 && ms > 0) {
+        timespec wait{ms / 1000, (ms % 1000) * 1000000L};
+        while (nanosleep(&wait, &wait) != 0) {  // a signal does not cut the frame short
+        }
+    }
     return 0;
 }
 
