@@ -2,6 +2,11 @@
 // readers. The readers open files by name, so the input goes into an anonymous
 // in-memory file (memfd) opened through its /proc/self/fd name: nothing is
 // ever written to a folder, and nothing stays behind when a run crashes.
+//
+// The engine's log goes to /dev/null, so the readers' damage lines are
+// formatted on every input. Sides that ask for far more pixels than the input
+// could fill (WorthReading) are passed over: such inputs would only measure
+// how fast a huge image is zeroed, and every complete file stays in range.
 #pragma once
 
 #include <sys/mman.h>
@@ -13,6 +18,7 @@
 #include <string>
 
 #include "texture/bx_image.h"
+#include "world/bx_status.h"
 
 class FuzzFile {
 public:
@@ -24,6 +30,7 @@ public:
             std::abort();
         }
         path = "/proc/self/fd/" + std::to_string(fd);
+        BX_LogFileName = "/dev/null";
     }
 
     // Makes the file hold exactly these bytes; returns its name.
@@ -63,4 +70,12 @@ inline void CheckPalette(const Palette& palette)
     for (const PaletteEntry& e : palette.entry)
         if (e.red > 63 || e.green > 63 || e.blue > 63)
             std::abort();
+}
+
+// Whether an image of width x height is worth reading from size input bytes:
+// at most 64 pixels per input byte (a PCX run gives 63 for 2 bytes, a BLK
+// pixel takes one) and 64 Ki more.
+inline bool WorthReading(int64_t width, int64_t height, size_t size)
+{
+    return width * height <= 64 * static_cast<int64_t>(size) + 65536;
 }

@@ -5,7 +5,8 @@
 // slot that answers from a small fixed table, so no image file is read; shade
 // tables go through the real loader (the names rarely exist). Every table the
 // load fills is reset after each input, and the cameras a load links are
-// released, so memory does not grow from run to run.
+// released, so memory does not grow from run to run. The engine's log goes to
+// /dev/null, so the damage lines are formatted on every damaged input.
 #include <unistd.h>
 
 #include <cstdint>
@@ -49,6 +50,7 @@ void SetUp() {
     tempPath = pattern;
     std::atexit(RemoveTemp);
     BX_Device.loadTexture = StandInLoadTexture;
+    BX_LogFileName = "/dev/null"; // the reader's damage lines are formatted too
     BX_SetTextureCount(8);
     static char names[4][8] = {"a.pcx", "b.pcx", "c.pcx", "d.pcx"};
     for (int i = 0; i < 4; i++) {

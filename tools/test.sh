@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: the normal build's suite, the same suite under ASan+UBSan,
-# and short smoke runs of every fuzz target. Set-up: tools/install-deps.sh.
+# and short smoke runs of every fuzz target from its seed corpora (long runs:
+# tools/fuzz.sh). Set-up: tools/install-deps.sh.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 JOBS="$(nproc)"
@@ -18,18 +19,23 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$ROOT/build-asan" -j "$JOBS" --output-on-failure
 
 if ls "$ROOT"/fuzz/*.cpp >/dev/null 2>&1 && command -v clang++ >/dev/null; then
-  echo "== fuzz smoke runs (${FUZZ_SECONDS}s each)"
+  # Each target starts from its corpora: what earlier smoke runs kept, the
+  # seeds made at build time and the checked-in inputs (tools/fuzz.sh runs long).
+  echo "== fuzz smoke runs (${FUZZ_SECONDS}s each, from the seed corpora)"
   CC=clang CXX=clang++ cmake -S "$ROOT" -B "$ROOT/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DBX_FUZZ=ON -DBX_SANITIZE=ON -DBX_BENCH=OFF >/dev/null
   targets=()
   for src in "$ROOT"/fuzz/*.cpp; do targets+=("fuzz_$(basename "$src" .cpp)"); done
-  cmake --build "$ROOT/build-fuzz" -j "$JOBS" --target "${targets[@]}"
+  cmake --build "$ROOT/build-fuzz" -j "$JOBS" --target "${targets[@]}" fuzz_seeds
   failed=0
   for t in "${targets[@]}"; do
+    name="${t#fuzz_}"
     corpus="$ROOT/build-fuzz/corpus/$t"
     mkdir -p "$corpus"
+    seeds=("$ROOT/build-fuzz/fuzz-seeds/$name")
+    [ -d "$ROOT/fuzz/corpus/$name" ] && seeds+=("$ROOT/fuzz/corpus/$name")
     if ! (cd "$ROOT/build-fuzz" && "./bin/$t" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 \
-          -timeout=10 "$corpus" >"$ROOT/build-fuzz/$t.log" 2>&1); then
+          -timeout=10 "$corpus" "${seeds[@]}" >"$ROOT/build-fuzz/$t.log" 2>&1); then
       echo "FAILED: $t (log: build-fuzz/$t.log)"; tail -40 "$ROOT/build-fuzz/$t.log"; failed=1
     else
       echo "ok: $t $(grep -o 'Done [0-9]* runs.*' "$ROOT/build-fuzz/$t.log" | tail -1)"

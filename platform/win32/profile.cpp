@@ -6,10 +6,11 @@
 // changes only the line it must and every other line comes back byte for byte:
 // other sections, unknown keys, comments, blank lines, NUL bytes, long lines,
 // mixed line ends. Lines a write adds take the file's first line end ("\n" for
-// a new file). Section and key names compare without case over their whole
-// length; a key line is "name=value" with blanks around both trimmed, a
-// comment line starts with ';'. Files over 16 MiB are not settings files:
-// reads give the default and writes fail.
+// a new file, "\r\n" for a file whose first line ends in a lone "\r"). Section
+// and key names compare without case over their whole length; a key line is
+// "name=value" with blanks around both trimmed, a comment line starts with ';'.
+// Files over 16 MiB are not settings files: reads give the default and writes
+// fail.
 //
 // A write goes to "<file>.<pid>.tmp" beside the file, is synced, renamed over
 // the file and the folder is synced, so the file is always either the old or
@@ -78,7 +79,8 @@ void split_lines(const std::string& data, IniFile& ini) {
             std::size_t n = data[end] == '\r' && end + 1 < data.size() && data[end + 1] == '\n' ? 2 : 1;
             line.eol = data.substr(end, n);
             start = end + n;
-            if (first) ini.eol = line.eol;
+            // A lone CR would join a following blank "\n" line into one "\r\n": added lines end in CR LF then.
+            if (first) ini.eol = line.eol == "\r" ? "\r\n" : line.eol;
             first = false;
         }
         ini.lines.push_back(std::move(line));

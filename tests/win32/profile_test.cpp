@@ -156,6 +156,8 @@ TEST_F(ProfileTest, WriteKeepsOddLinesByteForByte) {
         {"a key added after a last line without line end", "[x]\r\nk=1\r\n[s]\r\nother=2",
          "[x]\r\nk=1\r\n[s]\r\nother=2\r\nScreen_x=7\r\n"},
         {"trailing blank lines and CRs", "[s]\nScreen_x=1\n\r\r\n\n", "[s]\nScreen_x=7\n\r\r\n\n"},
+        {"a key added before a blank line in a file of lone CRs", "[a]\r[s]\r\n\n",
+         "[a]\r[s]\r\nScreen_x=7\r\n\n"},
     };
     for (const Case& c : cases) {
         Write(c.before);

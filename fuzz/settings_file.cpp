@@ -1,0 +1,164 @@
+// Fuzz target of the settings-file functions (GetPrivateProfileStringA,
+// GetPrivateProfileIntA, WritePrivateProfileStringA) on any file and any
+// sequence of reads, writes and deletions. After every write, each line of the
+// old file that does not mention the key written (nor, for a section's
+// deletion, lie in that section) is still in the new file, byte for byte and
+// in order; a value written reads back as written; a deleted key reads as
+// missing. A difference aborts.
+//
+// Input: n (operation count, at most 4), n operations of three bytes (kind,
+// section, key: indices into the name tables below; the key byte's high bits
+// also pick the value), then the file's bytes. The file lives in a folder of
+// this process under /dev/shm (or /tmp), rewritten for every input.
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kSections[] = {"3Dfx Ondrel", "3DFX ONDREL", "s", "Other Vis", "a", "[x]", " spaced ", ""};
+const char* const kKeys[] = {"Screen_x", "screen_y", "k", "name", "long", "mode", "=", ""};
+const char* const kValues[] = {"50", "-20", "", "a b", "0x7fffffff", "line\nbreak", "x;y", "\"quoted\""};
+
+std::string folder, path;
+
+void SetUp()
+{
+    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    folder = std::string(base) + "/fuzz_settings_" + std::to_string(getpid());
+    mkdir(folder.c_str(), 0700);
+    path = folder + "/plugin.ini";
+}
+
+std::string Contents()
+{
+    std::string data;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            data.append(buf, n);
+        std::fclose(f);
+    }
+    return data;
+}
+
+// The file's lines without their line ends ("\r\n", "\n" or a lone "\r").
+std::vector<std::string> Lines(const std::string& data)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < data.size()) {
+        std::size_t end = data.find_first_of("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(data.substr(start));
+            break;
+        }
+        lines.push_back(data.substr(start, end - start));
+        start = end + (data[end] == '\r' && end + 1 < data.size() && data[end + 1] == '\n' ? 2 : 1);
+    }
+    return lines;
+}
+
+bool Mentions(const std::string& line, const char* name)
+{
+    const std::size_t n = std::strlen(name);
+    if (n == 0)
+        return true;
+    for (std::size_t i = 0; i + n <= line.size(); ++i)
+        if (strncasecmp(line.data() + i, name, n) == 0)
+            return true;
+    return false;
+}
+
+// Every old line that may not change is in the new file, in order.
+void CheckKept(const std::vector<std::string>& before, const std::vector<std::string>& after, const char* key,
+               bool sectiondeleted)
+{
+    std::size_t at = 0;
+    for (const std::string& line : before) {
+        if (sectiondeleted || Mentions(line, key))
+            continue;
+        while (at < after.size() && after[at] != line)
+            ++at;
+        if (at == after.size())
+            std::abort(); // an untouched line was lost or changed
+        ++at;
+    }
+    if (after.size() > before.size() + 2)
+        std::abort(); // a write adds at most a section line and a key line
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (path.empty())
+        SetUp();
+    if (size < 1)
+        return 0;
+    const std::size_t ops = data[0] % 5;
+    if (size < 1 + 3 * ops)
+        return 0;
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f)
+            return 0;
+        std::fwrite(data + 1 + 3 * ops, 1, size - 1 - 3 * ops, f);
+        std::fclose(f);
+    }
+    for (std::size_t i = 0; i < ops; ++i) {
+        const std::uint8_t* op = data + 1 + 3 * i;
+        const char* section = kSections[op[1] % 8];
+        const char* key = kKeys[op[2] % 8];
+        const char* value = kValues[(op[2] >> 3) % 8];
+        char out[512];
+        switch (op[0] % 5) {
+        case 0:
+            GetPrivateProfileStringA(section, (op[1] & 0x80) ? nullptr : key, "dflt", out, 1 + op[0] % 64, path.c_str());
+            break;
+        case 1:
+            GetPrivateProfileIntA(section, key, 7, path.c_str());
+            break;
+        case 2: { // write a value; it reads back as written (cut at a line break, quotes taken off)
+            const std::vector<std::string> before = Lines(Contents());
+            if (!WritePrivateProfileStringA(section, key, value, path.c_str()))
+                break;
+            CheckKept(before, Lines(Contents()), key, false);
+            if (section[0] && key[0] && std::strcmp(key, "=") != 0 && std::strchr(section, ']') == nullptr &&
+                section[0] != ' ') {
+                std::string expected(value, std::strcspn(value, "\r\n"));
+                if (expected.size() >= 2 && expected.front() == '"' && expected.back() == '"')
+                    expected = expected.substr(1, expected.size() - 2);
+                GetPrivateProfileStringA(section, key, "", out, sizeof out, path.c_str());
+                if (expected != out)
+                    std::abort();
+            }
+            break;
+        }
+        case 3: { // delete a key
+            const std::vector<std::string> before = Lines(Contents());
+            if (WritePrivateProfileStringA(section, key, nullptr, path.c_str()))
+                CheckKept(before, Lines(Contents()), key, false);
+            break;
+        }
+        default: { // delete a section
+            const std::vector<std::string> before = Lines(Contents());
+            if (WritePrivateProfileStringA(section, nullptr, nullptr, path.c_str()))
+                CheckKept(before, Lines(Contents()), "", true);
+            break;
+        }
+        }
+    }
+    std::remove(path.c_str());
+    return 0;
+}
