@@ -7,6 +7,8 @@
 // one frame.
 #include <benchmark/benchmark.h>
 
+#include "host_run.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -25,35 +27,8 @@ namespace {
 
 constexpr int kFrames = 120;
 
-struct RunResult {
-    bool ok = false;
-    double seconds = 0;
-    long peakkb = 0;
-};
-
-RunResult RunHost(std::vector<std::string> args) {
-    std::string exe = std::string(BX_BIN_DIR) + "/vishost";
-    std::vector<char*> argv{exe.data()};
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid;
-    RunResult r;
-    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
-        r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        r.peakkb = usage.ru_maxrss;
-    }
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    posix_spawn_file_actions_destroy(&actions);
-    return r;
-}
+using hostbench::RunHost;
+using hostbench::RunResult;
 
 // args: the output (empty: none); plug-in: "" for vis_ondrel.so, else a file in BX_BIN_DIR.
 void HostRun(benchmark::State& state, const char* output, const char* plugin) {
@@ -66,16 +41,7 @@ void HostRun(benchmark::State& state, const char* output, const char* plugin) {
     RunResult startup = RunHost(once);
     double seconds = 0;
     long peak = 0;
-    for (auto _ : state) {
-        RunResult r = RunHost(args);
-        if (!r.ok) {
-            state.SkipWithError("vishost failed");
-            break;
-        }
-        seconds += r.seconds;
-        peak = std::max(peak, r.peakkb);
-        state.SetIterationTime(r.seconds);
-    }
+    hostbench::TimedRuns(state, args, seconds, peak);
     std::system(("rm -rf '" + scratch + "'").c_str());
     double perrun = seconds / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["fps"] = (kFrames - 1) / std::max(perrun - startup.seconds, 1e-6);

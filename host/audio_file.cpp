@@ -1,10 +1,13 @@
-// audio_file.cpp: libsndfile behind ReadAudioFile and WriteWavFile.
+// audio_file.cpp: ReadAudioFile and WriteWavFile (libsndfile).
 //
-// Decoding reads in fixed blocks and appends, so the memory used follows what
-// the file really holds, not what its header claims; a file that decodes to
-// more than kMaxAudioFrames frames is refused. libsndfile converts every
-// sample format (float included) to 16-bit with clipping.
+// A whole song is read through the streaming decoder (sound_file.h) in fixed
+// blocks, so the memory used follows what the file really holds, not what its
+// header claims; a file that decodes to more than kMaxAudioFrames frames is
+// refused. libsndfile converts every sample format (float included) to 16-bit
+// with clipping.
 #include "audio_file.h"
+
+#include "sound_file.h"
 
 #include <sndfile.h>
 
@@ -27,47 +30,31 @@ using SndfilePtr = std::unique_ptr<SNDFILE, SndfileCloser>;
 
 bool ReadAudioFile(const std::string& path, AudioClip& clip, std::string& error) {
     clip = AudioClip{};
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
-        error = "cannot open audio file " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = "cannot open audio file " + path + ": not a regular file";
-        return false;
-    }
-    SF_INFO info{};
-    SndfilePtr file(sf_open(path.c_str(), SFM_READ, &info));
-    if (!file) {
-        error = path + " is not an audio file vishost can decode: " + sf_strerror(nullptr);
-        return false;
-    }
-    if (info.channels < 1 || info.samplerate < 1 || info.samplerate > 768000) {
-        error = path + " is not an audio file vishost can decode: " + std::to_string(info.channels) + " channels at " +
-                std::to_string(info.samplerate) + " Hz";
-        return false;
-    }
-    const int channels = info.channels;
-    std::vector<short> block(static_cast<std::size_t>(kBlockFrames) * static_cast<std::size_t>(channels));
+    std::unique_ptr<FileSound> sound = OpenSoundFile(path, error);
+    if (!sound) return false;
     AudioClip out;
-    out.rate = info.samplerate;
+    out.rate = sound->rate();
     // The header's length is only a hint: reserve up to 2^24 frames (64 MB) by it.
-    if (info.frames > 0) out.samples.reserve(static_cast<std::size_t>(std::min<sf_count_t>(info.frames, 1 << 24)) * 2);
-    for (;;) {
-        sf_count_t got = sf_readf_short(file.get(), block.data(), kBlockFrames);
-        if (got <= 0) break;
-        if (out.frames() + got > kMaxAudioFrames) {
+    if (sound->frames() > 0) out.samples.reserve(static_cast<std::size_t>(std::min<std::int64_t>(sound->frames(), 1 << 24)) * 2);
+    for (std::int64_t at = 0; sound->frames() < 0 || at < sound->frames(); at += kBlockFrames) {
+        if (at > kMaxAudioFrames) {
             error = path + " is too long (more than " + std::to_string(kMaxAudioFrames) + " sample frames)";
             return false;
         }
-        for (sf_count_t i = 0; i < got; ++i) {
-            const short* frame = &block[static_cast<std::size_t>(i) * static_cast<std::size_t>(channels)];
-            out.samples.push_back(frame[0]);
-            out.samples.push_back(channels > 1 ? frame[1] : frame[0]);
+        std::size_t old = out.samples.size();
+        out.samples.resize(old + static_cast<std::size_t>(kBlockFrames) * 2);
+        sound->Read(at, kBlockFrames, out.samples.data() + old);
+        if (sound->frames() >= 0 && at + kBlockFrames >= sound->frames()) {
+            out.samples.resize(static_cast<std::size_t>(std::max<std::int64_t>(sound->frames(), at)) * 2);
+            break;
         }
     }
-    if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
-        error = path + " is not an audio file vishost can decode: " + sf_strerror(file.get());
+    if (!sound->failure().empty()) {
+        error = sound->failure();
+        return false;
+    }
+    if (out.frames() > kMaxAudioFrames) {
+        error = path + " is too long (more than " + std::to_string(kMaxAudioFrames) + " sample frames)";
         return false;
     }
     if (out.frames() == 0) {

@@ -31,6 +31,7 @@
 #include "plugin_loader.h"
 #include "pulse_capture.h"
 #include "sound.h"
+#include "sound_file.h"
 #include "report.h"
 #include "user_events.h"
 #include "vis_dump.h"
@@ -102,15 +103,16 @@ std::unique_ptr<Sound> LoadSound(const HostOptions& options, PulseCapture*& live
         live = capture.get();
         return capture;
     }
-    AudioClip clip;
     if (options.audio.empty()) {
-        clip = MakeDemoSong();
+        AudioClip clip = MakeDemoSong();
         Report("audio: demo song, %d Hz, %.2f s\n", clip.rate, clip.DurationUs() / 1e6);
-    } else {
-        if (!ReadAudioFile(options.audio, clip, error)) return nullptr;
-        Report("audio: %s, %d Hz, %.2f s\n", options.audio.c_str(), clip.rate, clip.DurationUs() / 1e6);
+        return std::make_unique<ClipSound>(std::move(clip));
     }
-    return std::make_unique<ClipSound>(std::move(clip));
+    std::unique_ptr<FileSound> song = OpenSoundFile(options.audio, error);
+    if (!song) return nullptr;
+    Report("audio: %s, %d Hz, %.2f s (%s)\n", options.audio.c_str(), song->rate(), song->DurationUs() / 1e6,
+           song->decoder());
+    return song;
 }
 
 // --list-sources: one line per source, its name first.
