@@ -94,10 +94,7 @@ int Fail(const std::string& error) {
 // The sound: the live capture, the audio file named, or the demo song.
 std::unique_ptr<Sound> LoadSound(const HostOptions& options, PulseCapture*& live, std::string& error) {
     if (options.capture) {
-        // Offline, the video's sound track may be read whole before the first
-        // frame, so the ring keeps the whole recording.
-        double keep = options.duration > 0 ? options.duration + 5 : options.frames / double(options.fps) + 5;
-        std::unique_ptr<PulseCapture> capture = PulseCapture::Open(options.capturesource, keep, error);
+        std::unique_ptr<PulseCapture> capture = PulseCapture::Open(options.capturesource, error);
         if (!capture) return nullptr;
         Report("audio: capture of %s, %d Hz\n", capture->source().c_str(), capture->rate());
         live = capture.get();

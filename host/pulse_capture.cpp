@@ -23,7 +23,6 @@ constexpr int kFallbackRate = 44100;
 constexpr std::uint64_t kFragmentUs = 10000;
 constexpr auto kSilenceTimeout = std::chrono::seconds(5);
 constexpr int kPieceFrames = 576;
-constexpr double kCaptureRingLimitSeconds = 1800;
 
 const char* kNoServer =
     "; start one with \"pulseaudio --start\" (or, on a PipeWire desktop, \"systemctl --user start pipewire-pulse\")";
@@ -206,7 +205,7 @@ bool ListCaptureSources(std::vector<CaptureSourceInfo>& sources, std::string& er
     return true;
 }
 
-std::unique_ptr<PulseCapture> PulseCapture::Open(const std::string& source, double seconds, std::string& error) {
+std::unique_ptr<PulseCapture> PulseCapture::Open(const std::string& source, std::string& error) {
     auto shared = std::make_shared<CaptureShared>();
     Connection& c = shared->connection;
     if (!c.Connect(error)) return nullptr;
@@ -234,8 +233,7 @@ std::unique_ptr<PulseCapture> PulseCapture::Open(const std::string& source, doub
     }
     shared->rate = query.rate > 0 && query.rate <= 768000 ? query.rate : kFallbackRate;
     shared->name = query.name;
-    shared->ringframes = static_cast<std::int64_t>(
-        static_cast<double>(shared->rate) * std::min(std::max<double>(seconds, kCaptureRingSeconds), kCaptureRingLimitSeconds));
+    shared->ringframes = static_cast<std::int64_t>(shared->rate) * kCaptureRingSeconds;
     shared->ring.assign(static_cast<std::size_t>(shared->ringframes) * 2, 0);
     pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(shared->rate), 2};
     shared->stream = pa_stream_new(c.context, "vishost capture", &spec, nullptr);

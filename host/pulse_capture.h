@@ -4,9 +4,10 @@
 // source named by --list-sources (a microphone, a line input, a sink's
 // "<sink>.monitor").
 //
-// The captured samples go into a ring (kCaptureRingSeconds, or longer when
-// asked); readers of the capture share it, each reading at its own position.
-// Sample frame 0 is the first frame captured.
+// The captured samples go into a ring of kCaptureRingSeconds; readers of the
+// capture share it, each reading at its own position (the spectrum, a video's
+// sound track), all following the capture in real time. Sample frame 0 is the
+// first frame captured.
 #pragma once
 
 #include <chrono>
@@ -34,10 +35,9 @@ struct CaptureShared;
 
 class PulseCapture : public Sound {
 public:
-    // Starts recording `source` (empty: the default output's monitor) into a
-    // ring of at least `seconds` (and kCaptureRingSeconds). Null with a
-    // one-line reason.
-    static std::unique_ptr<PulseCapture> Open(const std::string& source, double seconds, std::string& error);
+    // Starts recording `source` (empty: the default output's monitor). Null
+    // with a one-line reason.
+    static std::unique_ptr<PulseCapture> Open(const std::string& source, std::string& error);
     ~PulseCapture() override;
 
     int rate() const override;

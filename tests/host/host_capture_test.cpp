@@ -117,10 +117,18 @@ protected:
 
 TEST_F(HostLiveCapture, TheMonitorOfTheSinkShowsTheTonePlayedIntoIt) {
     PlayTone(10);
-    hosttest::ChildResult r =
-        Vishost({"--capture", "vistest.monitor", "--output", "out.y4m", "--fps", "30", "--duration", "1",
-                 "--vis-dump", "dump.bin"});
+    const bool ffmpeg = access("/usr/bin/ffmpeg", X_OK) == 0 && access("/usr/bin/ffprobe", X_OK) == 0;
+    const std::string out = ffmpeg ? "out.mp4" : "out.y4m";
+    hosttest::ChildResult r = Vishost(
+        {"--capture", "vistest.monitor", "--output", out, "--fps", "30", "--duration", "1", "--vis-dump", "dump.bin"});
     ASSERT_EQ(r.status, 0) << r.err;
+    if (ffmpeg) {  // the recording has the captured sound as its sound track
+        hosttest::ChildResult probe = hosttest::RunChild(
+            dir_, {"-v", "error", "-show_entries", "stream=codec_type,duration", "-of", "csv=p=0", out}, {},
+            "/usr/bin/ffprobe");
+        EXPECT_NE(probe.out.find("audio,1.0"), std::string::npos) << probe.out;
+        EXPECT_NE(probe.out.find("video,1.0"), std::string::npos) << probe.out;
+    }
     hosttest::VisDump d = hosttest::ParseVisDump(hosttest::ReadFile(dir_ + "/dump.bin"));
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.rate, 44100u);
