@@ -42,7 +42,7 @@ share=$(( CORES / ${#names[@]} )); [ "$share" -ge 1 ] || share=1
 for n in "${names[@]}"; do workers[$n]=$share; done
 left=$(( CORES - share * ${#names[@]} ))
 for n in modelfile_load texture_3df settings_file image_pcx image_lbm image_bmp image_blk image_pak shade_table \
-         texture_3df_header host_options draw2d_framebuffer; do
+         texture_3df_header host_options vis_dump draw2d_framebuffer; do
   [ "$left" -gt 0 ] || break
   if [ -n "${workers[$n]:-}" ]; then workers[$n]=$(( workers[$n] + 1 )); left=$(( left - 1 )); fi
 done

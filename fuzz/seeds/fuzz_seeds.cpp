@@ -345,6 +345,20 @@ void OptionSeeds() {
     }
 }
 
+// --vis-dump records: the header and two frames, and one whose last frame is cut.
+void VisDumpSeeds() {
+    Bytes b;
+    Text(b, "VISDUMP1");
+    for (std::uint32_t v : {44100u, 2u, 60u, 1u}) Le32(b, v);
+    for (std::uint32_t frame = 0; frame < 2; ++frame) {
+        Le32(b, frame);
+        for (int i = 0; i < 4 * 576; ++i) b.push_back(static_cast<std::uint8_t>((i * 13 + frame * 7) % 256));
+    }
+    Put("vis_dump", "two-frames.visdump", b);
+    b.resize(b.size() - 1000);
+    Put("vis_dump", "cut.visdump", b);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -362,5 +376,6 @@ int main(int argc, char** argv) {
     Draw2dSeeds();
     SettingsSeeds();
     OptionSeeds();
+    VisDumpSeeds();
     return failures == 0 ? 0 : 1;
 }
