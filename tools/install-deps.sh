@@ -5,6 +5,10 @@ set -euo pipefail
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
+# The Windows build runs its tests under 32-bit Wine (wine32 is an i386 package).
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+fi
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
   build-essential cmake ninja-build pkg-config git \
@@ -12,4 +16,6 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   clang libclang-rt-dev \
   libsdl2-dev libsndfile1-dev libfftw3-dev libpng-dev libpulse-dev pulseaudio pulseaudio-utils \
   netpbm imagemagick ffmpeg xvfb xauth valgrind binutils \
+  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev \
+  wine wine32:i386 \
   >/dev/null

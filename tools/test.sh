@@ -12,6 +12,29 @@ cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/d
 cmake --build "$ROOT/build" -j "$JOBS"
 ctest --test-dir "$ROOT/build" -j "$JOBS" --output-on-failure
 
+if command -v wine >/dev/null && command -v i686-w64-mingw32-g++-posix >/dev/null && command -v xvfb-run >/dev/null; then
+  echo "== Windows build (mingw-w64 i686), the package, and its tests under Wine"
+  windows_start=$SECONDS
+  cmake -S "$ROOT" -B "$ROOT/build-win32" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" -DBX_NATIVE_BIN="$ROOT/build/bin" >/dev/null
+  cmake --build "$ROOT/build-win32" -j "$JOBS"
+  cmake --build "$ROOT/build-win32" --target package_win32
+  # One throw-away Wine prefix for the whole stage (its first start takes
+  # seconds): no Mono or Gecko installer, no window manager to wait for.
+  wine_dir="$(mktemp -d)"
+  trap 'WINEPREFIX="$wine_dir/prefix" wineserver -k 2>/dev/null || true; rm -rf "$wine_dir"' EXIT
+  WINEPREFIX="$wine_dir/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+    xvfb-run -a bash -c '
+      set -e
+      wineboot -i </dev/null >/dev/null 2>&1
+      wine reg add "HKCU\Software\Wine\X11 Driver" /v Managed /d N /f </dev/null >/dev/null 2>&1
+      ctest --test-dir "$1" -j "$2" --output-on-failure' _ "$ROOT/build-win32" "$JOBS" </dev/null
+  WINEPREFIX="$wine_dir/prefix" wineserver -k 2>/dev/null || true
+  echo "Windows stage: $((SECONDS - windows_start)) s"
+else
+  echo "== Windows build skipped: wine, i686-w64-mingw32-g++-posix or xvfb-run is missing (tools/install-deps.sh)"
+fi
+
 echo "== sanitizer build (ASan + UBSan) and tests"
 cmake -S "$ROOT" -B "$ROOT/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBX_SANITIZE=ON -DBX_BENCH=OFF >/dev/null
 cmake --build "$ROOT/build-asan" -j "$JOBS"

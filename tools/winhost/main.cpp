@@ -212,6 +212,7 @@ int main(int argc, char** argv) {
             std::printf("run %d frames: %u\n", run, r.frames);
             std::printf("run %d ended: %s\n", run, r.ended.c_str());
             std::printf("run %d window at quit: %s\n", run, r.windowAtQuit.c_str());
+            for (const std::string& w : r.others) std::printf("run %d other window: %s\n", run, w.c_str());
             for (const std::string& e : r.errors) std::printf("run %d error: %s\n", run, e.c_str());
             if (!r.errors.empty()) status = 1;
         }

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "board_readback.h"
 #include "message_box_watch.h"
@@ -33,6 +34,17 @@ HWND FindPluginWindow(HWND owner) {
     OwnedSearch s{owner, nullptr};
     EnumThreadWindows(GetCurrentThreadId(), FindOwned, reinterpret_cast<LPARAM>(&s));
     return s.found;
+}
+
+struct OtherSearch {
+    HWND plugin;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK FindOther(HWND w, LPARAM p) {
+    auto* s = reinterpret_cast<OtherSearch*>(p);
+    if (w != s->plugin && IsWindowVisible(w)) s->found.push_back(w);
+    return TRUE;
 }
 
 std::string Describe(HWND w) {
@@ -120,6 +132,9 @@ DWORD WINAPI VisThread(LPVOID p) {
         job.result.window = Describe(window);
         Loop(job, window);
         job.result.windowAtQuit = Describe(window);
+        OtherSearch others{window, {}};
+        EnumThreadWindows(GetCurrentThreadId(), FindOther, reinterpret_cast<LPARAM>(&others));
+        for (HWND w : others.found) job.result.others.push_back(Describe(w));
         job.module->Quit(job.module);
     }
     StopWatchingMessageBoxes();

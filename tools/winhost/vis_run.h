@@ -32,6 +32,8 @@ struct RunResult {
     std::string ended;            // "WM_QUIT (code)", "Render (r)", "end of data", "frame limit"
     std::string window;           // the plug-in's window after Init, as "caption at x,y outer WxH client WxH"
     std::string windowAtQuit;     // the same just before Quit ("none" when it is gone)
+    std::vector<std::string> others;  // the thread's other visible windows just before Quit
+                                      // (a software card's screen), described the same way
     std::vector<std::string> errors;
 };
 
