@@ -1,5 +1,5 @@
-// libFuzzer target for BX_LoadModel. Each input is written to one temp file
-// of this process (the loader reads files by name) and loaded; the last byte
+// libFuzzer target for BX_LoadModel. Each input is put into this process's
+// in-memory file (the loader reads files by name; see image_fuzz.h) and loaded; the last byte
 // (bytes after the file chunk are never read) also chooses the load flags and the texture-coordinate setting so every
 // path of the reader is reached. Texture loads go to a stand-in in the device
 // slot that answers from a small fixed table, so no image file is read; shade
@@ -7,8 +7,6 @@
 // load fills is reset after each input, and the cameras a load links are
 // released, so memory does not grow from run to run. The engine's log goes to
 // /dev/null, so the damage lines are formatted on every damaged input.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +14,7 @@
 #include <string>
 
 #include "device/bx_device.h"
+#include "image_fuzz.h"
 #include "texture/bx_shade.h"
 #include "texture/bx_texture.h"
 #include "world/bx_camera.h"
@@ -26,7 +25,7 @@
 
 namespace {
 
-std::string tempPath;
+bool started = false;
 
 // Answers by the name's first byte: already loaded, table full, or a slot of
 // the fixed table (some named, some free).
@@ -38,17 +37,8 @@ std::int32_t StandInLoadTexture(const char* name) {
     }
 }
 
-void RemoveTemp() {
-    if (!tempPath.empty()) std::remove(tempPath.c_str());
-}
-
 void SetUp() {
-    char pattern[] = "/tmp/fuzz_modelfile_XXXXXX";
-    const int fd = mkstemp(pattern);
-    if (fd < 0) std::abort();
-    close(fd);
-    tempPath = pattern;
-    std::atexit(RemoveTemp);
+    started = true;
     BX_Device.loadTexture = StandInLoadTexture;
     BX_LogFileName = "/dev/null"; // the reader's damage lines are formatted too
     BX_SetTextureCount(8);
@@ -77,18 +67,16 @@ void ReleaseCameras() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (tempPath.empty()) SetUp();
-    std::FILE* f = std::fopen(tempPath.c_str(), "wb");
-    if (!f) return 0;
+    static FuzzFile file;
+    if (!started) SetUp();
     const std::uint8_t control = size ? data[size - 1] : 0;
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    const char* path = file.Hold(data, size);
 
     BX_InitMaterials(8 + (control & 0x18));
     BX_SetShadeTableCount(2);
     BX_FloatTexCoords = (control >> 5) & 1;
     BX_DebugFlags = (control >> 6) & 1;
-    Model* m = BX_LoadModel(tempPath.c_str(), control & 7);
+    Model* m = BX_LoadModel(path, control & 7);
     if (m) {
         Entity* e = BX_MakeEntity(m, "fuzz");
         if (e) {

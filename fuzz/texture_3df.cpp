@@ -16,6 +16,7 @@
 #include <glide.h>
 
 #include "device/bx_device.h"
+#include "image_fuzz.h"
 #include "texture/bx_texmem.h"
 #include "texture/bx_texture.h"
 
@@ -54,14 +55,10 @@ bool LoadsCompletely(const char* path)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const bool board = OpenBoard();
-    static const std::string path = "/tmp/fuzz_texture_3df_" + std::to_string(getpid()) + ".3df";
+    static FuzzFile file;
     if (!board)
         return 0;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    const std::string path = file.Hold(data, size);
 
     if (LoadsCompletely(path.c_str())) {
         BX_SetTextureCount(3);
@@ -73,6 +70,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         BX_BindTexture(a);
         BX_FreeTextures();
     }
-    std::remove(path.c_str());
     return 0;
 }
