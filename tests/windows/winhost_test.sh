@@ -89,11 +89,12 @@ settings)
     grep -q '^run 1 window: "3Dfx Ondrel" at 123,77 ' "$WORK/out" || { cat "$WORK/out"; fail "new process"; }
     ;;
 escape)
-    # Escape before frame 5 of 40 ends the run through the plug-in's window
+    # Frames paced by delayMs, as in Winamp. Escape before frame 5 of 40 ends
+    # the run through the plug-in's window
     # (WM_CLOSE, WM_DESTROY, WM_QUIT); the key release reaches the host's
     # window; a second run after Quit works; FreeLibrary returns.
     make_dump 40
-    winhost --dump "$(winpath "$WORK/dump.bin")" --no-delay --escape-at 5 --runs 2
+    winhost --dump "$(winpath "$WORK/dump.bin")" --escape-at 5 --runs 2
     [ "$status" -eq 0 ] || { cat "$WORK/out"; fail "winhost exited with $status"; }
     for run in 1 2; do
         expect "run $run init: 0"
