@@ -53,25 +53,18 @@ void FrameCapture::ToRgb(int width, int height, RgbFrame& out) const {
     Rgb565ToRgb(picture, out);
 }
 
+void Widen565Row(const std::uint16_t* src, std::size_t n, std::uint8_t* dst) {
+    for (std::size_t x = 0; x < n; ++x) {
+        const unsigned p = src[x], r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+        dst[3 * x] = static_cast<std::uint8_t>(r << 3 | r >> 2);
+        dst[3 * x + 1] = static_cast<std::uint8_t>(g << 2 | g >> 4);
+        dst[3 * x + 2] = static_cast<std::uint8_t>(b << 3 | b >> 2);
+    }
+}
+
 void Rgb565ToRgb(const Picture565& picture, RgbFrame& out) {
     out.width = picture.width;
     out.height = picture.height;
     out.rgb.resize(picture.pixels.size() * 3);
-    static const std::uint8_t* const widen5 = [] {
-        static std::uint8_t t[32];
-        for (unsigned i = 0; i < 32; ++i) t[i] = static_cast<std::uint8_t>(i << 3 | i >> 2);
-        return t;
-    }();
-    static const std::uint8_t* const widen6 = [] {
-        static std::uint8_t t[64];
-        for (unsigned i = 0; i < 64; ++i) t[i] = static_cast<std::uint8_t>(i << 2 | i >> 4);
-        return t;
-    }();
-    std::uint8_t* dst = out.rgb.data();
-    for (const std::uint16_t p : picture.pixels) {
-        dst[0] = widen5[p >> 11];
-        dst[1] = widen6[(p >> 5) & 63];
-        dst[2] = widen5[p & 31];
-        dst += 3;
-    }
+    Widen565Row(picture.pixels.data(), picture.pixels.size(), out.rgb.data());
 }

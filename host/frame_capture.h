@@ -4,6 +4,7 @@
 // Before the first swap the picture is black, 640 x 480.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,7 +21,10 @@ struct Picture565 {
     std::vector<std::uint16_t> pixels;
 };
 
-// The picture as RGB; 5-6-5 widened by bit replication.
+// n 5-6-5 pixels as 8-bit RGB (3 bytes each), widened by bit replication.
+void Widen565Row(const std::uint16_t* src, std::size_t n, std::uint8_t* dst);
+
+// The picture as RGB (Widen565Row).
 void Rgb565ToRgb(const Picture565& picture, RgbFrame& out);
 
 class FrameCapture {

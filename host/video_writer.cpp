@@ -1,5 +1,10 @@
 // video_writer.cpp: runs ffmpeg as a child process (see video_writer.h).
 //
+// The frames are converted to BT.601 limited-range 4:2:0 here, on the writer's
+// thread (the same bytes as a .y4m stream holds), and reach ffmpeg as raw
+// planes: ffmpeg's own conversion of 5-6-5 pictures is single-threaded and
+// slower than the board.
+//
 // SIGPIPE is ignored while the writer exists, so an ffmpeg that stops early
 // gives a write error here instead of killing the host; ffmpeg itself starts
 // with the default signal actions. The descriptors handed to ffmpeg are moved
@@ -30,6 +35,7 @@
 #include "interrupt.h"
 #include "options.h"
 #include "part_file.h"
+#include "y4m_writer.h"
 
 extern char** environ;
 
@@ -175,7 +181,8 @@ public:
 
     bool Write(const Picture565& picture, std::string& error) override {
         if (child_ <= 0 && !Spawn(picture.width, picture.height, error)) return false;
-        if (!WriteAll(video_, picture.pixels.data(), picture.pixels.size() * sizeof(std::uint16_t))) {
+        Rgb565ToYuv420(picture, planes_);
+        if (!WriteAll(video_, planes_.data(), planes_.size())) {
             Stop();
             error = Failure();
             return false;
@@ -200,12 +207,11 @@ private:
         const Container& container = *ContainerFor(ExtensionOf(part_.path()));
         const char* samples = std::endian::native == std::endian::little ? "s16le" : "s16be";
         std::vector<std::string> args{ffmpeg_, "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
-                                      "-f", "rawvideo", "-pix_fmt", "rgb565le",
+                                      "-f", "rawvideo", "-pix_fmt", "yuv420p", "-color_range", "tv",
                                       "-video_size", std::to_string(width) + "x" + std::to_string(height),
                                       "-framerate", std::to_string(fps_), "-i", "pipe:0",
                                       "-f", samples, "-ar", std::to_string(sound_->rate()), "-ac", "2", "-i", "pipe:3",
                                       "-map", "0:v:0", "-map", "1:a:0"};
-        if (std::endian::native != std::endian::little) args[9] = "rgb565be";
         std::vector<std::string> codec = CodecArgs(container, settings_);
         args.insert(args.end(), codec.begin(), codec.end());
         args.insert(args.end(), {"-shortest", "-f", container.muxer, part_.part()});
@@ -316,6 +322,7 @@ private:
     int childtoken_ = -1;
     int video_ = -1, audio_ = -1, messages_ = -1;
     std::uint64_t frames_ = 0;
+    std::vector<std::uint8_t> planes_;
     std::thread feeder_;
     struct sigaction oldpipe_ {};
 };

@@ -2,10 +2,11 @@
 //   - ffmpeg runs in a process group of its own, so a terminal's Ctrl+C
 //     reaches vishost alone, which then lets ffmpeg end the file properly
 //     (interrupt.h);
-//   - the frames go to ffmpeg's standard input as raw 5-6-5 pictures, which
-//     ffmpeg converts for the encoder itself; the song's samples go as raw
-//     16-bit stereo on a second pipe (ffmpeg's fd 3), fed by a thread of their
-//     own: nothing but the video itself touches the disk;
+//   - the frames go to ffmpeg's standard input as raw 4:2:0 planes, converted
+//     from the card's 5-6-5 pictures on the writer's thread (writer_thread.h),
+//     never on the drawing thread; the song's samples go as raw 16-bit stereo
+//     on a second pipe (ffmpeg's fd 3), fed by a thread of their own: nothing
+//     but the video itself touches the disk;
 //   - the video is written as "<path>.part" and renamed into place once ffmpeg
 //     has finished it (part_file.h);
 //   - ffmpeg's own messages are kept and its last one ends our one-line

@@ -41,8 +41,7 @@ public:
                 return Failed(error);
             header_ = true;
         }
-        Rgb565ToRgb(picture, rgb_);
-        RgbToYuv420(rgb_, planes_);
+        Rgb565ToYuv420(picture, planes_);
         if (std::fputs("FRAME\n", file_) < 0 || std::fwrite(planes_.data(), 1, planes_.size(), file_) != planes_.size())
             return Failed(error);
         return true;
@@ -65,51 +64,81 @@ private:
     unsigned fps_;
     std::FILE* file_ = nullptr;
     bool header_ = false;
-    RgbFrame rgb_;
     std::vector<std::uint8_t> planes_;
 };
 
 }  // namespace
 
-void RgbToYuv420(const RgbFrame& frame, std::vector<std::uint8_t>& planes) {
-    const int w = frame.width, h = frame.height, cw = (w + 1) / 2, ch = (h + 1) / 2;
+namespace {
+
+// Luma of rows `top` and `bottom` (the same row at an odd bottom edge) and
+// the chroma of the blocks they make, from 8-bit RGB rows of w pixels.
+void YuvRowPair(const std::uint8_t* top, const std::uint8_t* bottom, int w, bool tworows, std::uint8_t* ytop,
+                std::uint8_t* ybottom, std::uint8_t* urow, std::uint8_t* vrow) {
+    for (int x = 0; x < w; ++x) {
+        const std::uint8_t* p = top + 3 * x;
+        const std::uint8_t* q = bottom + 3 * x;
+        ytop[x] = Luma(p[0], p[1], p[2]);
+        ybottom[x] = Luma(q[0], q[1], q[2]);
+    }
+    const int rows = tworows ? 2 : 1, cw = (w + 1) / 2;
+    for (int cx = 0; cx < cw; ++cx) {
+        const int x0 = 2 * cx, x1 = x0 + 1 < w ? x0 + 1 : x0;
+        const std::uint8_t *a = top + 3 * x0, *b = top + 3 * x1, *c = bottom + 3 * x0, *d = bottom + 3 * x1;
+        // Edge blocks count each real pixel once.
+        const int cols = x1 != x0 ? 2 : 1, n = rows * cols;
+        int r = a[0] + (cols == 2 ? b[0] : 0), g = a[1] + (cols == 2 ? b[1] : 0), bl = a[2] + (cols == 2 ? b[2] : 0);
+        if (rows == 2) {
+            r += c[0] + (cols == 2 ? d[0] : 0);
+            g += c[1] + (cols == 2 ? d[1] : 0);
+            bl += c[2] + (cols == 2 ? d[2] : 0);
+        }
+        urow[cx] = ChromaU(r, g, bl, n);
+        vrow[cx] = ChromaV(r, g, bl, n);
+    }
+}
+
+// The planes of a w x h picture whose RGB row pairs `rows(y0, y1, top, bottom)` gives.
+template <class Rows>
+void ToYuv420(int w, int h, const Rows& rows, std::vector<std::uint8_t>& planes) {
+    const int cw = (w + 1) / 2, ch = (h + 1) / 2;
     planes.resize(static_cast<std::size_t>(w) * h + 2 * static_cast<std::size_t>(cw) * ch);
     std::uint8_t* y = planes.data();
     std::uint8_t* u = y + static_cast<std::size_t>(w) * h;
     std::uint8_t* v = u + static_cast<std::size_t>(cw) * ch;
-    const std::uint8_t* rgb = frame.rgb.data();
-    const std::size_t stride = static_cast<std::size_t>(w) * 3;
     for (int cy = 0; cy < ch; ++cy) {
-        // Rows 2cy and 2cy+1 (the same row twice at an odd bottom edge).
         const int y0 = 2 * cy, y1 = y0 + 1 < h ? y0 + 1 : y0;
-        const std::uint8_t* top = rgb + static_cast<std::size_t>(y0) * stride;
-        const std::uint8_t* bottom = rgb + static_cast<std::size_t>(y1) * stride;
-        std::uint8_t* ytop = y + static_cast<std::size_t>(y0) * w;
-        std::uint8_t* ybottom = y + static_cast<std::size_t>(y1) * w;
-        for (int x = 0; x < w; ++x) {
-            const std::uint8_t* p = top + 3 * x;
-            const std::uint8_t* q = bottom + 3 * x;
-            ytop[x] = Luma(p[0], p[1], p[2]);
-            ybottom[x] = Luma(q[0], q[1], q[2]);
-        }
-        const int rows = y1 != y0 ? 2 : 1;
-        std::uint8_t* urow = u + static_cast<std::size_t>(cy) * cw;
-        std::uint8_t* vrow = v + static_cast<std::size_t>(cy) * cw;
-        for (int cx = 0; cx < cw; ++cx) {
-            const int x0 = 2 * cx, x1 = x0 + 1 < w ? x0 + 1 : x0;
-            const std::uint8_t *a = top + 3 * x0, *b = top + 3 * x1, *c = bottom + 3 * x0, *d = bottom + 3 * x1;
-            // Edge blocks count each real pixel once.
-            const int cols = x1 != x0 ? 2 : 1, n = rows * cols;
-            int r = a[0] + (cols == 2 ? b[0] : 0), g = a[1] + (cols == 2 ? b[1] : 0), bl = a[2] + (cols == 2 ? b[2] : 0);
-            if (rows == 2) {
-                r += c[0] + (cols == 2 ? d[0] : 0);
-                g += c[1] + (cols == 2 ? d[1] : 0);
-                bl += c[2] + (cols == 2 ? d[2] : 0);
-            }
-            urow[cx] = ChromaU(r, g, bl, n);
-            vrow[cx] = ChromaV(r, g, bl, n);
-        }
+        const std::uint8_t *top, *bottom;
+        rows(y0, y1, top, bottom);
+        YuvRowPair(top, bottom, w, y1 != y0, y + static_cast<std::size_t>(y0) * w, y + static_cast<std::size_t>(y1) * w,
+                   u + static_cast<std::size_t>(cy) * cw, v + static_cast<std::size_t>(cy) * cw);
     }
+}
+
+}  // namespace
+
+void RgbToYuv420(const RgbFrame& frame, std::vector<std::uint8_t>& planes) {
+    const std::size_t stride = static_cast<std::size_t>(frame.width) * 3;
+    ToYuv420(frame.width, frame.height,
+             [&](int y0, int y1, const std::uint8_t*& top, const std::uint8_t*& bottom) {
+                 top = frame.rgb.data() + y0 * stride;
+                 bottom = frame.rgb.data() + y1 * stride;
+             },
+             planes);
+}
+
+void Rgb565ToYuv420(const Picture565& picture, std::vector<std::uint8_t>& planes) {
+    const int w = picture.width;
+    thread_local std::vector<std::uint8_t> pair;
+    pair.resize(static_cast<std::size_t>(w) * 6);
+    ToYuv420(w, picture.height,
+             [&](int y0, int y1, const std::uint8_t*& top, const std::uint8_t*& bottom) {
+                 Widen565Row(&picture.pixels[static_cast<std::size_t>(y0) * w], static_cast<std::size_t>(w), pair.data());
+                 Widen565Row(&picture.pixels[static_cast<std::size_t>(y1) * w], static_cast<std::size_t>(w), pair.data() + 3 * w);
+                 top = pair.data();
+                 bottom = pair.data() + 3 * w;
+             },
+             planes);
 }
 
 std::unique_ptr<FrameWriter> MakeY4mFileWriter(const std::string& path, unsigned fps, std::string& error) {

@@ -15,6 +15,10 @@
 // Converts frame into the three planes of a 4:2:0 picture.
 void RgbToYuv420(const RgbFrame& frame, std::vector<std::uint8_t>& planes);
 
+// The same from the card's 5-6-5 picture (widened as Rgb565ToRgb does), in
+// one pass: the same bytes as Rgb565ToRgb followed by RgbToYuv420.
+void Rgb565ToYuv420(const Picture565& picture, std::vector<std::uint8_t>& planes);
+
 // A .y4m file at path, written as "<path>.part" (created now) and renamed
 // into place at Finish (part_file.h).
 std::unique_ptr<FrameWriter> MakeY4mFileWriter(const std::string& path, unsigned fps, std::string& error);

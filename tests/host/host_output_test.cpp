@@ -105,6 +105,24 @@ TEST(HostYuv, Bt601LimitedRangeWithTwoByTwoChroma) {
     EXPECT_NEAR(planes[14], 110, 1) << "V of a blue block";
 }
 
+TEST(HostYuv, TheCardsPictureConvertsInOnePassToTheSameBytes) {
+    std::uint32_t seed = 12345;
+    for (const int w : {1, 2, 7, 64}) {
+        for (const int h : {1, 3, 8}) {
+            Picture565 picture{w, h, std::vector<std::uint16_t>(static_cast<std::size_t>(w) * h)};
+            for (std::uint16_t& p : picture.pixels) p = static_cast<std::uint16_t>((seed = seed * 1664525u + 1013904223u) >> 16);
+            picture.pixels[0] = 0xFFFF;  // white widens to 255, 255, 255
+            RgbFrame rgb;
+            Rgb565ToRgb(picture, rgb);
+            EXPECT_TRUE(rgb.rgb[0] == 255 && rgb.rgb[1] == 255 && rgb.rgb[2] == 255);
+            std::vector<std::uint8_t> twostep, onepass;
+            RgbToYuv420(rgb, twostep);
+            Rgb565ToYuv420(picture, onepass);
+            EXPECT_EQ(onepass, twostep) << w << " x " << h;
+        }
+    }
+}
+
 TEST_F(HostOutput, Y4mStreamHeaderAndFramesAppearWhole) {
     std::string error, path = dir_ + "/a.y4m";
     auto writer = MakeY4mFileWriter(path, 30, error);
@@ -304,6 +322,36 @@ TEST_F(HostOutput, VideoThroughFfmpegOrAClearErrorWithoutIt) {
                                          {"VISHOST_FFMPEG=/bin/false"});
     EXPECT_EQ(bad.status, 1) << "an ffmpeg that fails is an error: " << bad.out;
     EXPECT_NE(bad.err.find("w.webm"), std::string::npos) << bad.err;
+}
+
+// The video holds the same pictures as the Y4M stream, within what H.264
+// at its default quality changes: the planes reach ffmpeg in the right order
+// and range.
+TEST_F(HostOutput, VideoPicturesMatchTheY4mStream) {
+    std::string plugin = hosttest::CopyOndrel(dir_);
+    if (plugin.empty()) GTEST_SKIP() << "vis_ondrel.so is not built";
+    if (FindFfmpeg().empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    for (const char* out : {"v.y4m", "v.mp4"}) {
+        ChildResult r = hosttest::RunChild(dir_, {"--plugin", plugin, "--frames", "20", "--output", out});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    ChildResult decode = hosttest::RunChild(
+        dir_, {"-v", "error", "-i", "v.mp4", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-y", "v.yuv"}, {}, FindFfmpeg());
+    ASSERT_EQ(decode.status, 0) << decode.err;
+    const std::size_t frame = 640 * 480 * 3 / 2;
+    std::string y4m = ReadFile(dir_ + "/v.y4m"), yuv = ReadFile(dir_ + "/v.yuv");
+    ASSERT_EQ(yuv.size(), 20 * frame);
+    const std::string a = y4m.substr(y4m.size() - frame), b = yuv.substr(yuv.size() - frame);  // the last frame
+    struct Plane {
+        const char* name;
+        std::size_t from, size;
+    } planes[] = {{"Y", 0, 640 * 480}, {"U", 640 * 480, 320 * 240}, {"V", 640 * 480 + 320 * 240, 320 * 240}};
+    for (const Plane& p : planes) {
+        double diff = 0;
+        for (std::size_t i = p.from; i < p.from + p.size; ++i)
+            diff += std::abs(int(static_cast<std::uint8_t>(a[i])) - int(static_cast<std::uint8_t>(b[i])));
+        EXPECT_LT(diff / p.size, 4.0) << p.name << ": mean difference " << diff / p.size;
+    }
 }
 
 // The real plug-in, rendered offline: the same frames on every run, a
