@@ -43,8 +43,12 @@ bool AudioOutput::Open(std::string& error) {
         error = std::string("no sound (") + SDL_GetError() + ")";
         return false;
     }
+    return OpenDevice(error);
+}
+
+bool AudioOutput::OpenDevice(std::string& error) {
     SDL_AudioSpec want{}, have{};
-    want.freq = sound_.rate();
+    want.freq = sound_->rate();
     want.format = AUDIO_S16SYS;
     want.channels = 2;
     want.samples = kDeviceFrames;
@@ -54,7 +58,8 @@ bool AudioOutput::Open(std::string& error) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    devicebuffer_ = static_cast<int>(static_cast<std::int64_t>(have.samples) * sound_.rate() / (have.freq > 0 ? have.freq : sound_.rate()));
+    rate_ = sound_->rate();
+    devicebuffer_ = static_cast<int>(static_cast<std::int64_t>(have.samples) * rate_ / (have.freq > 0 ? have.freq : rate_));
     TopUp();
     return true;
 }
@@ -69,14 +74,43 @@ void AudioOutput::Start() {
     if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
 }
 
+void AudioOutput::Load(Sound& sound, std::int64_t frame) {
+    sound_ = &sound;
+    if (device_ != 0) {
+        SDL_ClearQueuedAudio(device_);
+        if (sound.rate() != rate_) {
+            SDL_CloseAudioDevice(device_);
+            device_ = 0;
+            std::string error;
+            if (!OpenDevice(error)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            else if (!paused_) SDL_PauseAudioDevice(device_, 0);
+        }
+    }
+    rate_ = sound.rate();
+    queued_ = origin_ = frame;
+    lastus_ = wallbaseus_ = static_cast<std::uint64_t>(frame) * 1000000u / static_cast<std::uint64_t>(rate_);
+    startticks_ = SDL_GetTicks64();
+    TopUp();
+}
+
+void AudioOutput::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    if (paused) wallbaseus_ = PositionUs(0, 0);
+    paused_ = paused;
+    startticks_ = SDL_GetTicks64();
+    if (device_ != 0) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
 void AudioOutput::TopUp() {
     if (device_ == 0) return;
     std::int64_t waiting = SDL_GetQueuedAudioSize(device_) / 4;
-    std::int64_t want = static_cast<std::int64_t>(sound_.rate()) * kAheadMs / 1000;
+    std::int64_t want = static_cast<std::int64_t>(rate_) * kAheadMs / 1000;
     if (waiting >= want) return;
     std::int64_t n = want - waiting;
     block_.resize(static_cast<std::size_t>(n) * 2);
-    sound_.Read(queued_, n, block_.data());
+    sound_->Read(queued_, n, block_.data());
+    if (volume_ < 100)
+        for (std::int16_t& v : block_) v = static_cast<std::int16_t>(v * volume_ / 100);
     if (SDL_QueueAudio(device_, block_.data(), static_cast<Uint32>(block_.size() * 2)) == 0) queued_ += n;
 }
 
@@ -84,10 +118,10 @@ std::uint64_t AudioOutput::PositionUs(std::uint64_t, int) {
     std::uint64_t us;
     if (device_ != 0) {
         TopUp();
-        std::int64_t played = queued_ - SDL_GetQueuedAudioSize(device_) / 4 - devicebuffer_;
-        us = played > 0 ? static_cast<std::uint64_t>(played) * 1000000u / static_cast<std::uint64_t>(sound_.rate()) : 0;
+        std::int64_t played = std::max(origin_, queued_ - SDL_GetQueuedAudioSize(device_) / 4 - devicebuffer_);
+        us = static_cast<std::uint64_t>(played) * 1000000u / static_cast<std::uint64_t>(rate_);
     } else {
-        us = (SDL_GetTicks64() - startticks_) * 1000u;
+        us = wallbaseus_ + (paused_ ? 0 : (SDL_GetTicks64() - startticks_) * 1000u);
     }
     lastus_ = std::max(lastus_, us);
     return lastus_;

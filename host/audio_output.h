@@ -13,7 +13,7 @@
 
 class AudioOutput : public FrameClock {
 public:
-    explicit AudioOutput(Sound& sound) : sound_(sound) {}
+    explicit AudioOutput(Sound& sound) : sound_(&sound), rate_(sound.rate()) {}
     ~AudioOutput() override;
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
@@ -25,6 +25,15 @@ public:
     // Starts the sound (and the clock).
     void Start();
 
+    // Plays `sound` (a reader of its own) from sample frame `frame` on: the
+    // queue is dropped and the clock continues from there. A sound at another
+    // rate reopens the device.
+    void Load(Sound& sound, std::int64_t frame);
+    // Pauses or resumes the sound and the clock.
+    void SetPaused(bool paused);
+    // Volume in percent (0..100), applied to the samples queued from now on.
+    void SetVolume(int percent) { volume_ = percent < 0 ? 0 : percent > 100 ? 100 : percent; }
+
     std::uint64_t PositionUs(std::uint64_t frame, int delayMs) override;
     // Sleeps so that frames start delayMs apart, keeping the sound fed.
     void Wait(int delayMs) override;
@@ -34,8 +43,14 @@ public:
 
 private:
     void TopUp();
+    bool OpenDevice(std::string& error);
 
-    Sound& sound_;  // this output's own reader
+    Sound* sound_;  // this output's own reader
+    int rate_;      // the device's rate
+    int volume_ = 100;
+    bool paused_ = false;
+    std::int64_t origin_ = 0;          // the frame the last Load started at
+    std::uint64_t wallbaseus_ = 0;     // without a device: the position at startticks_
     std::uint32_t device_ = 0;
     int devicebuffer_ = 0;       // sample frames the device holds beyond the queue
     std::int64_t queued_ = 0;    // sample frames queued so far (silence past the clip's end)

@@ -1,8 +1,8 @@
 // host_window.cpp: the host's hidden owner window and the search for the
 // window a plug-in opened under it.
 //
-// The window's procedure counts WM_KEYUP (the plug-in forwards key releases
-// to its hwndParent) and leaves everything else to DefWindowProcA.
+// The window's procedure counts and keeps WM_KEYUP (the plug-in forwards key
+// releases to its hwndParent) and leaves everything else to DefWindowProcA.
 #include "host_window.h"
 
 #include "win32_host.h"
@@ -18,8 +18,10 @@ LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         return 0;
     }
     if (message == WM_KEYUP) {
-        if (auto* w = reinterpret_cast<HostWindow*>(static_cast<LONG_PTR>(GetWindowLongA(hwnd, GWL_USERDATA))))
+        if (auto* w = reinterpret_cast<HostWindow*>(static_cast<LONG_PTR>(GetWindowLongA(hwnd, GWL_USERDATA)))) {
             ++w->keyreleases;
+            if (w->released.size() < 256) w->released.push_back(static_cast<unsigned>(wParam));
+        }
         return 0;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);

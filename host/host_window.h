@@ -1,13 +1,17 @@
 // host_window.h: the host's own window, the plug-in's hwndParent (in Winamp,
-// the main window). It stays hidden; it counts the key releases that reach it.
+// the main window). It stays hidden; it keeps the key releases that reach it
+// (the plug-in forwards them) for the host to act on, as Winamp does.
 #pragma once
 
 #include <windows.h>
+
+#include <vector>
 
 struct HostWindow {
     HWND hwnd = nullptr;
     HINSTANCE instance = nullptr;
     unsigned keyreleases = 0;  // WM_KEYUP messages dispatched to it
+    std::vector<unsigned> released;  // their virtual keys, until the host takes them
 };
 
 // Registers the host's window class and creates the window; false on failure.

@@ -28,6 +28,8 @@
 #include "interrupt.h"
 #include "offline_output.h"
 #include "options.h"
+#include "playback.h"
+#include "player.h"
 #include "plugin_loader.h"
 #include "pulse_capture.h"
 #include "sound.h"
@@ -128,8 +130,15 @@ int ListSources() {
 struct RunPlan {
     HostMode mode;
     LoopSettings settings;
-    std::unique_ptr<FrameClock> clock;
+    std::unique_ptr<FrameClock> ownclock;  // the clock, unless the playback is
+    FrameClock* clock = nullptr;
 };
+
+std::string Seconds(std::uint64_t us) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", us / 1e6);
+    return text;
+}
 
 class Host {
 public:
@@ -143,6 +152,7 @@ public:
 
 private:
     bool PlanRun(std::string& error);
+    bool PlanOffline(std::string& error);
     LoopResult Loop(winampVisModule& module, bool& outputfailed);
 
     const HostOptions& options_;
@@ -150,11 +160,11 @@ private:
     HostWindow window_;
     std::unique_ptr<Sound> sound_;        // the sound the spectrum reads
     PulseCapture* live_ = nullptr;        // sound_ when it is a live capture
-    std::unique_ptr<Sound> speakersound_, writersound_;  // the readers of the sound card and the video
+    std::unique_ptr<Sound> writersound_;  // the video's reader
+    std::unique_ptr<Playback> playback_;  // window and headless runs of songs
     RunPlan plan_{};
     OfflineOutput offline_;
     std::unique_ptr<WindowOutput> display_;
-    AudioOutput* speaker_ = nullptr;  // the clock in window mode
     std::unique_ptr<FrameCapture> capture_;
     std::FILE* visdump_ = nullptr;
     std::string outputerror_;
@@ -171,29 +181,28 @@ bool Host::PlanRun(std::string& error) {
         error = "--window needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set (use --headless or --output)";
         return false;
     }
-    const std::uint64_t durationUs =
-        options_.duration > 0 ? static_cast<std::uint64_t>(options_.duration * 1e6 + 0.5) : sound_->DurationUs();
+    const std::uint64_t durationUs = options_.duration > 0 ? static_cast<std::uint64_t>(options_.duration * 1e6 + 0.5) : 0;
+    const std::uint64_t startUs = static_cast<std::uint64_t>(options_.start * 1e6 + 0.5);
     plan_.settings.frames = options_.frames;
-    if (live_ && plan_.mode == HostMode::Offline && options_.frames == 0 && options_.duration == 0) {
-        error = "--capture records in real time, so offline it needs --duration or --frames";
-        return false;
+    if (plan_.mode == HostMode::Offline || options_.capture) {
+        if (options_.capture && options_.start > 0) {
+            error = "--start needs a song; a live capture starts now";
+            return false;
+        }
+        if (!(sound_ = LoadSound(options_, live_, error))) return false;
+        if (startUs > 0) {
+            if (startUs >= sound_->DurationUs()) {
+                error = "--start " + Seconds(startUs) + " is past the end of the song (" + Seconds(sound_->DurationUs()) + ")";
+                return false;
+            }
+            sound_ = std::make_unique<ShiftedSound>(std::move(sound_), FrameAtUs(startUs, sound_->rate()));
+        }
     }
-    if (plan_.mode == HostMode::Offline) {
-        auto clock = std::make_unique<FixedRateClock>(options_.fps);
-        if (plan_.settings.frames == 0)
-            plan_.settings.frames = options_.output.empty() && options_.duration == 0 && !options_.stills.empty()
-                                        ? options_.stills.back().frame + 1
-                                        : clock->FramesFor(durationUs);
-        if (plan_.settings.frames == 0) plan_.settings.frames = 1;
-        plan_.clock = std::move(clock);
-        if (!offline_.Prepare(options_, error)) return false;
-        InstallInterruptHandlers();
-        capture_ = std::make_unique<FrameCapture>();
-        return true;
-    }
-    if (options_.frames == 0) plan_.settings.endUs = durationUs;
+    if (plan_.mode == HostMode::Offline) return PlanOffline(error);
     if (live_) {
-        plan_.clock = std::make_unique<CaptureClock>(*live_);
+        if (options_.frames == 0) plan_.settings.endUs = durationUs;
+        plan_.ownclock = std::make_unique<CaptureClock>(*live_);
+        plan_.clock = plan_.ownclock.get();
         if (plan_.mode == HostMode::Headless) return true;
         display_ = std::make_unique<WindowOutput>();
         if (!display_->Open("vishost: " + std::string(Text(plugin_.header->description)), 640, 480, error))
@@ -201,35 +210,81 @@ bool Host::PlanRun(std::string& error) {
         capture_ = std::make_unique<FrameCapture>();
         return true;
     }
-    if (plan_.mode == HostMode::Headless) {
-        plan_.clock = std::make_unique<WinampClock>(!options_.nodelay);
-        return true;
+    std::vector<std::string> songs;
+    if (!ExpandPlaylist(options_.playlist, songs, error)) return false;
+    const bool window = plan_.mode == HostMode::Window;
+    if (window) {
+        display_ = std::make_unique<WindowOutput>();
+        if (!display_->Open("vishost: " + std::string(Text(plugin_.header->description)), 640, 480, error))
+            return false;
     }
-    display_ = std::make_unique<WindowOutput>();
-    if (!display_->Open("vishost: " + std::string(Text(plugin_.header->description)), 640, 480, error)) return false;
-    if (!(speakersound_ = sound_->Reopen(error))) return false;
-    auto sound = std::make_unique<AudioOutput>(*speakersound_);
-    std::string why;
-    if (!sound->Open(why)) Warn("%s; the pictures follow the wall clock", why.c_str());
-    Report("sound: %s\n", sound->driver());
-    speaker_ = sound.get();
-    plan_.clock = std::move(sound);
+    playback_ = std::make_unique<Playback>(songs, startUs, durationUs, window, !options_.nodelay);
+    std::string warning;
+    if (!playback_->Open(error, warning)) return false;
+    if (!warning.empty()) Warn("%s", warning.c_str());
+    if (durationUs != 0 && playback_->SongUs() != 0 && startUs + durationUs > playback_->SongUs())
+        Warn("--duration %s goes past the end of the song (%s): it stops at its end", Seconds(durationUs).c_str(),
+             Seconds(playback_->SongUs()).c_str());
+    if (window) Report("sound: %s\n", playback_->driver());
+    plan_.settings.endUs = kPlaylistEnded;
+    plan_.clock = playback_.get();
+    if (window) capture_ = std::make_unique<FrameCapture>();
+    return true;
+}
+
+// Offline: one song (or the capture) at a fixed frame rate. Stills past the
+// end of the song are refused before any work; a --duration past it is cut
+// to the song with a warning.
+bool Host::PlanOffline(std::string& error) {
+    std::uint64_t durationUs = options_.duration > 0 ? static_cast<std::uint64_t>(options_.duration * 1e6 + 0.5) : 0;
+    if (live_ && options_.frames == 0 && durationUs == 0) {
+        error = "--capture records in real time, so offline it needs --duration or --frames";
+        return false;
+    }
+    auto clock = std::make_unique<FixedRateClock>(options_.fps);
+    const std::uint64_t songUs = sound_->DurationUs();
+    if (!live_) {
+        for (const StillRequest& still : options_.stills)
+            if (clock->PositionUs(still.frame, 0) >= songUs) {
+                error = "--still " + std::to_string(still.frame) + ":" + still.path + " is at " +
+                        Seconds(clock->PositionUs(still.frame, 0)) + ", past the end of the song (" + Seconds(songUs) +
+                        " at " + std::to_string(options_.fps) + " frames per second)";
+                return false;
+            }
+        if (durationUs > songUs) {
+            Warn("--duration %s goes past the end of the song (%s): the render stops at its end",
+                 Seconds(durationUs).c_str(), Seconds(songUs).c_str());
+            durationUs = songUs;
+        }
+        if (durationUs == 0) durationUs = songUs;
+    }
+    if (plan_.settings.frames == 0)
+        plan_.settings.frames = options_.output.empty() && options_.duration == 0 && !options_.stills.empty()
+                                    ? options_.stills.back().frame + 1
+                                    : clock->FramesFor(durationUs);
+    if (plan_.settings.frames == 0) plan_.settings.frames = 1;
+    plan_.ownclock = std::move(clock);
+    plan_.clock = plan_.ownclock.get();
+    if (!offline_.Prepare(options_, error)) return false;
+    InstallInterruptHandlers();
     capture_ = std::make_unique<FrameCapture>();
     return true;
 }
 
 LoopResult Host::Loop(winampVisModule& module, bool& outputfailed) {
-    AudioSource song(*sound_);
-    VisSource* source = &song;
+    std::unique_ptr<AudioSource> song;
+    if (!playback_) song = std::make_unique<AudioSource>(*sound_);
+    VisSource* source = playback_ ? static_cast<VisSource*>(playback_.get()) : song.get();
+    const int rate = playback_ ? playback_->rate() : sound_->rate();
     std::unique_ptr<VisDumpSource> dump;
     if (visdump_) {
-        dump = std::make_unique<VisDumpSource>(song, visdump_);
+        dump = std::make_unique<VisDumpSource>(*source, visdump_);
         int delay = module.delayMs > 0 && module.delayMs <= 1000 ? module.delayMs : 0;
         if (plan_.mode == HostMode::Offline)
-            dump->SetFrameRate(options_.fps, 1, static_cast<std::uint32_t>(sound_->rate()));
+            dump->SetFrameRate(options_.fps, 1, static_cast<std::uint32_t>(rate));
         else
             dump->SetFrameRate(delay ? 1000 : 0, delay ? static_cast<std::uint32_t>(delay) : 1,
-                               static_cast<std::uint32_t>(sound_->rate()));
+                               static_cast<std::uint32_t>(rate));
         source = dump.get();
     }
     UserEventPlayer events(options_.events, window_.hwnd);
@@ -241,6 +296,11 @@ LoopResult Host::Loop(winampVisModule& module, bool& outputfailed) {
             outputfailed = true;
             outputerror_ = live_->Gone() + after + "; what was recorded until then is complete";
             return false;
+        }
+        if (playback_) {
+            std::vector<unsigned> keys;
+            keys.swap(window_.released);
+            for (unsigned vk : keys) playback_->Act(ActionOfKey(vk));
         }
         events.Play(frame);
         return display_ ? display_->Pump(FindOwnedWindow(window_.hwnd)) : true;
@@ -259,7 +319,7 @@ LoopResult Host::Loop(winampVisModule& module, bool& outputfailed) {
             return true;
         };
     }
-    if (speaker_) speaker_->Start();
+    if (playback_) playback_->Begin();
     std::fflush(stdout);
     LoopResult result = RunVisLoop(module, *source, *plan_.clock, plan_.settings, hooks);
     if (dump && !dump->ok() && !outputfailed) {
@@ -301,9 +361,8 @@ int Host::Run() {
         Report("config: called\n");
         return 0;
     }
-    if (!(sound_ = LoadSound(options_, live_, error))) return Fail(error);
-    module.sRate = sound_->rate();
     if (!PlanRun(error)) return Fail(error);
+    module.sRate = playback_ ? playback_->rate() : sound_->rate();
     if (!options_.visdump.empty() && (visdump_ = OpenVisDump(options_.visdump, error)) == nullptr) return Fail(error);
     Report("mode: %s\n", ModeName(plan_.mode));
     std::fflush(stdout);

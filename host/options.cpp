@@ -1,5 +1,5 @@
 // options.cpp: parses vishost's command line (long options as --name VALUE or
-// --name=VALUE, "--" ending the options, one positional audio file) into
+// --name=VALUE, "--" ending the options, positional audio files) into
 // HostOptions. Numbers are checked whole; anything unknown, malformed or
 // contradictory is an error with a one-line reason, never a guess.
 #include "options.h"
@@ -101,16 +101,19 @@ const char* const kVideoPresets[] = {"ultrafast", "superfast", "veryfast", "fast
                                      "medium",    "slow",      "slower",   "veryslow", nullptr};
 
 const char* UsageText() {
-    return "Usage: vishost [options] [AUDIO-FILE]\n"
+    return "Usage: vishost [options] [AUDIO-FILE | FOLDER]...\n"
            "Plays a song into a Winamp visualisation plug-in and shows or records its\n"
            "pictures. The plug-in is driven as Winamp drives it: Init, then one Render\n"
            "per frame with the spectrum and waveform of the playing position, then Quit.\n"
-           "Without an audio file the built-in demo song plays (16 s).\n"
+           "Without an audio file the built-in demo song plays (16 s). Several files or\n"
+           "a folder play one after another in the window (b and z step through them);\n"
+           "offline rendering takes one song.\n"
            "\n"
            "What to play:\n"
-           "  --audio FILE         song to play: WAV, FLAC, Ogg, MP3 (or give it as the\n"
-           "                       last argument)\n"
+           "  --audio FILE         song to play: WAV, FLAC, Ogg, MP3, and through ffmpeg\n"
+           "                       AAC/M4A and more (or give it as an argument)\n"
            "  --duration SECONDS   play this long (default: the whole song)\n"
+           "  --start SECONDS      start this far into the song\n"
            "  --frames N           stop after N frames (default: the whole song)\n"
            "  --capture [SOURCE]   visualise what the desktop plays (the default output's\n"
            "                       monitor) or SOURCE (a microphone, a line input, any\n"
@@ -279,6 +282,12 @@ ParseResult ParseOptions(int argc, char** argv, HostOptions& o, std::string& err
                 error = "--duration needs seconds above 0 (such as 10 or 2.5), not \"" + value + "\"";
                 return ParseResult::Error;
             }
+        } else if (arg == "--start") {
+            if (!take()) return ParseResult::Error;
+            if (value != "0" && !ParseSeconds(value, o.start)) {
+                error = "--start needs seconds from 0 (such as 30 or 62.5), not \"" + value + "\"";
+                return ParseResult::Error;
+            }
         } else if (arg == "--fps") {
             if (!take()) return ParseResult::Error;
             if (!ParseUnsigned(value, 1000, n) || n == 0) {
@@ -326,11 +335,9 @@ ParseResult ParseOptions(int argc, char** argv, HostOptions& o, std::string& err
             return ParseResult::Error;
         }
     }
-    if (positional.size() > 1 || (positional.size() == 1 && !o.audio.empty())) {
-        error = "one song at a time: \"" + positional.back() + "\" is one too many (see --help)";
-        return ParseResult::Error;
-    }
-    if (positional.size() == 1) o.audio = positional[0];
+    if (!o.audio.empty()) o.playlist.push_back(o.audio);
+    o.playlist.insert(o.playlist.end(), positional.begin(), positional.end());
+    if (!o.playlist.empty()) o.audio = o.playlist[0];
     if (o.capture && !o.audio.empty()) {
         error = "--capture visualises a live source, so it takes no song (\"" + o.audio + "\")";
         return ParseResult::Error;
@@ -345,6 +352,10 @@ ParseResult ParseOptions(int argc, char** argv, HostOptions& o, std::string& err
     }
     o.verbosity = quiet ? Verbosity::Quiet : verbose ? Verbosity::Verbose : Verbosity::Normal;
     bool offline = !o.output.empty() || !o.stills.empty();
+    if (offline && o.playlist.size() > 1) {
+        error = "offline rendering takes one song: \"" + o.playlist[1] + "\" is one too many (see --help)";
+        return ParseResult::Error;
+    }
     if (window && (headless || offline)) {
         error = offline ? "--output and --still render offline; they cannot be combined with --window"
                         : "--window and --headless cannot be combined";

@@ -35,6 +35,8 @@ struct HostOptions {
     std::string plugin;          // plug-in path; empty: vis_ondrel.so beside vishost
     int module = 0;              // module index to run
     std::string audio;           // audio file; empty: the built-in demo song
+    std::vector<std::string> playlist;  // every song given (files or folders), audio first
+    double start = 0;            // --start: seconds into the (first) song
     bool capture = false;        // --capture: the sound server's source instead of a song
     std::string capturesource;   // its name; empty: the default output's monitor
     bool listsources = false;    // list the sound server's sources and stop

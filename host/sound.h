@@ -64,6 +64,32 @@ private:
     std::shared_ptr<const AudioClip> clip_;
 };
 
+// A sound from frame `offset` of another on (--start): frame 0 here is frame
+// `offset` there; reads before 0 still see what lies before the offset.
+class ShiftedSound : public Sound {
+public:
+    ShiftedSound(std::unique_ptr<Sound> inner, std::int64_t offset) : inner_(std::move(inner)), offset_(offset) {}
+    int rate() const override { return inner_->rate(); }
+    std::int64_t frames() const override {
+        std::int64_t n = inner_->frames();
+        return n < 0 ? -1 : n > offset_ ? n - offset_ : 0;
+    }
+    bool live() const override { return inner_->live(); }
+    bool Read(std::int64_t from, std::int64_t n, std::int16_t* out) override {
+        bool ok = inner_->Read(from + offset_, n, out);
+        if (!ok) failure_ = inner_->failure();
+        return ok;
+    }
+    std::unique_ptr<Sound> Reopen(std::string& error) override {
+        std::unique_ptr<Sound> other = inner_->Reopen(error);
+        return other ? std::make_unique<ShiftedSound>(std::move(other), offset_) : nullptr;
+    }
+
+private:
+    std::unique_ptr<Sound> inner_;
+    std::int64_t offset_;
+};
+
 // Reads frames [from, from + n) of sound into clip (clip.rate set to the
 // sound's): the piece of the sound the analysis of one frame needs.
 bool ReadPiece(Sound& sound, std::int64_t from, std::int64_t n, AudioClip& clip);

@@ -59,12 +59,26 @@ TEST(HostCli, OptionsPickModeSongAndLength) {
     EXPECT_EQ(o.verbosity, Verbosity::Quiet);
     EXPECT_EQ(o.videopreset, "slow");
     EXPECT_EQ(o.crf, 23);
+    o = HostOptions{};
+    ASSERT_EQ(Parse({"--start", "2.5", "a.wav", "songs/"}, o, error), ParseResult::Run) << error;
+    EXPECT_EQ(o.start, 2.5);
+    EXPECT_EQ(o.audio, "a.wav");
+    EXPECT_EQ(o.playlist, (std::vector<std::string>{"a.wav", "songs/"})) << "several songs play one after another";
+    o = HostOptions{};
+    ASSERT_EQ(Parse({"--capture", "mic.source", "--headless"}, o, error), ParseResult::Run) << error;
+    EXPECT_TRUE(o.capture);
+    EXPECT_EQ(o.capturesource, "mic.source");
+    o = HostOptions{};
+    ASSERT_EQ(Parse({"--capture", "--headless"}, o, error), ParseResult::Run) << error;
+    EXPECT_TRUE(o.capturesource.empty()) << "the default output's monitor";
 }
 
 TEST(HostCli, ContradictionsAndBadValuesAreRefused) {
     const std::vector<std::vector<std::string>> bad = {
         {"--frames", "10", "--duration", "1"}, {"--window", "--headless"}, {"--window", "--output", "a.y4m"},
-        {"--window", "--still", "1:a.png"},    {"one.wav", "two.wav"},     {"--audio", "a.wav", "b.wav"},
+        {"--window", "--still", "1:a.png"},    {"--output", "o.y4m", "one.wav", "two.wav"},
+        {"--still", "1:a.png", "--audio", "a.wav", "b.wav"},                 {"--start", "-1"},
+        {"--start", "soon"},                   {"--capture=monitor", "a.wav"},
         {"--fps", "0"},                        {"--fps", "1001"},          {"--fps", "12.5"},
         {"--duration", "0"},                   {"--duration", "-2"},       {"--duration", "ten"},
         {"--frames", "0"},                     {"--still", "5"},           {"--still", "5:a.jpg"},

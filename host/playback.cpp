@@ -1,0 +1,185 @@
+// playback.cpp: the playlist and its clock (see playback.h).
+#include "playback.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+
+#include "demo_song.h"
+#include "report.h"
+#include "sound_file.h"
+
+namespace {
+
+bool IsAudioName(const std::string& name) {
+    static const char* const kExtensions[] = {".wav", ".flac", ".ogg", ".oga", ".opus", ".mp3", ".m4a", ".aac",
+                                              ".aif", ".aiff", ".wma", ".mka", ".caf", ".au", ".w64", ".alac"};
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return false;
+    std::string ext = name.substr(dot);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* e : kExtensions)
+        if (ext == e) return true;
+    return false;
+}
+
+std::int64_t FrameOf(std::uint64_t us, int rate) { return FrameAtUs(us, rate); }
+
+}  // namespace
+
+bool ExpandPlaylist(const std::vector<std::string>& paths, std::vector<std::string>& songs, std::string& error) {
+    namespace fs = std::filesystem;
+    songs.clear();
+    for (const std::string& path : paths) {
+        std::error_code ec;
+        if (!fs::is_directory(path, ec)) {
+            songs.push_back(path);
+            continue;
+        }
+        std::vector<std::string> found;
+        for (const fs::directory_entry& e : fs::directory_iterator(path, ec))
+            if (e.is_regular_file(ec) && IsAudioName(e.path().filename().string())) found.push_back(e.path().string());
+        if (ec) {
+            error = "cannot read the folder " + path + ": " + ec.message();
+            return false;
+        }
+        if (found.empty()) {
+            error = "the folder " + path + " holds no audio files";
+            return false;
+        }
+        std::sort(found.begin(), found.end());
+        songs.insert(songs.end(), found.begin(), found.end());
+    }
+    return true;
+}
+
+bool Playback::Load(std::size_t index, std::uint64_t us, std::string& error) {
+    std::unique_ptr<Sound> song;
+    if (songs_.empty()) {
+        AudioClip clip = MakeDemoSong();
+        Report("audio: demo song, %d Hz, %.2f s\n", clip.rate, clip.DurationUs() / 1e6);
+        song = std::make_unique<ClipSound>(std::move(clip));
+    } else {
+        std::unique_ptr<FileSound> file = OpenSoundFile(songs_[index], error);
+        if (!file) return false;
+        Report("audio: %s, %d Hz, %.2f s (%s)\n", songs_[index].c_str(), file->rate(), file->DurationUs() / 1e6,
+               file->decoder());
+        song = std::move(file);
+    }
+    std::unique_ptr<Sound> speakersound;
+    if (window_ && !(speakersound = song->Reopen(error))) return false;
+    if (song->DurationUs() != 0 && us >= song->DurationUs()) {
+        char text[160];
+        std::snprintf(text, sizeof text, "--start %.2f s is past the end of the song (%.2f s)", us / 1e6,
+                      song->DurationUs() / 1e6);
+        error = text;
+        return false;
+    }
+    sound_ = std::move(song);
+    speakersound_ = std::move(speakersound);
+    source_ = std::make_unique<AudioSource>(*sound_);
+    songstartus_ = us;
+    player_.song = index;
+    player_.positionUs = us;
+    headlessus_ = us;
+    if (speaker_) speaker_->Load(*speakersound_, FrameOf(us, sound_->rate()));
+    return true;
+}
+
+bool Playback::Open(std::string& error, std::string& warning) {
+    player_.songs = std::max<std::size_t>(songs_.size(), 1);
+    if (!Load(0, startus_, error)) return false;
+    if (window_) {
+        speaker_ = std::make_unique<AudioOutput>(*speakersound_);
+        if (!speaker_->Open(warning)) warning += "; the pictures follow the wall clock";
+        speaker_->Load(*speakersound_, FrameOf(startus_, sound_->rate()));
+    }
+    return true;
+}
+
+void Playback::Begin() {
+    if (speaker_) speaker_->Start();
+}
+
+// A song that cannot be opened is skipped with a warning; when none can, the
+// playlist ends.
+void Playback::LoadOrSkip(std::uint64_t us) {
+    for (std::size_t tries = 0; tries < player_.songs; ++tries) {
+        std::string error;
+        if (Load(player_.song, us, error)) return;
+        Warn("%s; skipping it", error.c_str());
+        PlayerStep step = SongEnded(player_);
+        if (!step.load) return;
+        us = 0;
+    }
+    player_.ended = true;
+}
+
+std::uint64_t Playback::EndUs() const {
+    std::uint64_t end = sound_ ? sound_->DurationUs() : 0;
+    if (playus_ != 0 && (end == 0 || songstartus_ + playus_ < end)) end = songstartus_ + playus_;
+    return end;
+}
+
+void Playback::MoveTo(std::uint64_t us) {
+    headlessus_ = us;
+    player_.positionUs = us;
+    if (speaker_) speaker_->Load(*speakersound_, FrameOf(us, sound_->rate()));
+}
+
+void Playback::Act(PlayerAction action) {
+    if (action == PlayerAction::None || player_.ended) return;
+    PlayState before = player_.state;
+    PlayerStep step = ApplyAction(player_, action, sound_ ? sound_->DurationUs() : 0);
+    if (step.load) LoadOrSkip(0);
+    if (step.seek) MoveTo(player_.positionUs);
+    if (speaker_) {
+        speaker_->SetVolume(player_.volume);
+        if (player_.state != before || step.load) speaker_->SetPaused(player_.state != PlayState::Playing);
+    }
+    Report("key: %s (song %zu/%zu at %.2f s)\n", ActionName(action), player_.song + 1, player_.songs,
+           player_.positionUs / 1e6);
+}
+
+std::uint64_t Playback::PositionUs(std::uint64_t frame, int delayMs) {
+    if (player_.ended) return kPlaylistEnded;
+    std::uint64_t us;
+    if (speaker_) {
+        us = speaker_->PositionUs(frame, delayMs);
+    } else {
+        if (framed_ && player_.state == PlayState::Playing && frame > lastframe_)
+            headlessus_ += (frame - lastframe_) * static_cast<std::uint64_t>(delayMs) * 1000u;
+        us = headlessus_;
+    }
+    framed_ = true;
+    lastframe_ = frame;
+    const std::uint64_t end = EndUs();
+    if (player_.state == PlayState::Playing && end != 0 && us >= end) {
+        PlayerStep step = SongEnded(player_);
+        if (step.load) LoadOrSkip(0);
+        if (player_.ended) return kPlaylistEnded;
+        us = player_.positionUs;
+    }
+    if (player_.state != PlayState::Stopped) player_.positionUs = us;
+    return us;
+}
+
+void Playback::Wait(int delayMs) {
+    if (speaker_)
+        speaker_->Wait(delayMs);
+    else if (wait_)
+        Sleep(static_cast<DWORD>(delayMs));
+}
+
+void Playback::Fill(std::uint64_t positionUs, int latencyMs, int spectrumNch, int waveformNch,
+                    unsigned char spectrum[2][576], unsigned char waveform[2][576]) {
+    if (player_.state == PlayState::Stopped || !source_) {
+        std::memset(spectrum, 0, 2 * 576);
+        std::memset(waveform, 0, 2 * 576);
+        return;
+    }
+    source_->Fill(positionUs, latencyMs, spectrumNch, waveformNch, spectrum, waveform);
+}
