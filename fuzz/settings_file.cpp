@@ -80,13 +80,51 @@ bool Mentions(const std::string& line, const char* name)
     return false;
 }
 
-// Every old line that may not change is in the new file, in order.
-void CheckKept(const std::vector<std::string>& before, const std::vector<std::string>& after, const char* key,
-               bool sectiondeleted)
+// The name of a "[name]" line (blanks around the line and the name dropped), or false.
+bool SectionLine(const std::string& line, std::string& name)
 {
+    const std::size_t b = line.find_first_not_of(" \t");
+    if (b == std::string::npos || line[b] != '[')
+        return false;
+    const std::size_t close = line.find(']', b);
+    const std::size_t last = line.find_last_not_of(" \t");
+    if (close == std::string::npos || last == b)
+        return false;
+    name = line.substr(b + 1, close - b - 1);
+    const std::size_t nb = name.find_first_not_of(" \t"), ne = name.find_last_not_of(" \t");
+    name = nb == std::string::npos ? std::string() : name.substr(nb, ne - nb + 1);
+    return true;
+}
+
+// Lines [first, end) of the first section called section (header included), or none.
+void SectionRange(const std::vector<std::string>& lines, const char* section, std::size_t& first, std::size_t& end)
+{
+    first = end = lines.size();
+    std::string name;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!SectionLine(lines[i], name) || name.size() != std::strlen(section) ||
+            strncasecmp(name.data(), section, name.size()) != 0)
+            continue;
+        first = i;
+        end = i + 1;
+        while (end < lines.size() && !SectionLine(lines[end], name))
+            ++end;
+        return;
+    }
+}
+
+// Every old line that may not change is in the new file, in order: all but
+// the lines that mention the key written, or all but the section deleted.
+void CheckKept(const std::vector<std::string>& before, const std::vector<std::string>& after, const char* key,
+               const char* deletedsection)
+{
+    std::size_t first = before.size(), end = before.size();
+    if (deletedsection != nullptr)
+        SectionRange(before, deletedsection, first, end);
     std::size_t at = 0;
-    for (const std::string& line : before) {
-        if (sectiondeleted || Mentions(line, key))
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        const std::string& line = before[i];
+        if (deletedsection != nullptr ? (i >= first && i < end) : Mentions(line, key))
             continue;
         while (at < after.size() && after[at] != line)
             ++at;
@@ -133,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::vector<std::string> before = Lines(Contents());
             if (!WritePrivateProfileStringA(section, key, value, path.c_str()))
                 break;
-            CheckKept(before, Lines(Contents()), key, false);
+            CheckKept(before, Lines(Contents()), key, nullptr);
             if (section[0] && key[0] && std::strcmp(key, "=") != 0 && std::strchr(section, ']') == nullptr &&
                 section[0] != ' ') {
                 std::string expected(value, std::strcspn(value, "\r\n"));
@@ -148,13 +186,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 3: { // delete a key
             const std::vector<std::string> before = Lines(Contents());
             if (WritePrivateProfileStringA(section, key, nullptr, path.c_str()))
-                CheckKept(before, Lines(Contents()), key, false);
+                CheckKept(before, Lines(Contents()), key, nullptr);
             break;
         }
         default: { // delete a section
             const std::vector<std::string> before = Lines(Contents());
             if (WritePrivateProfileStringA(section, nullptr, nullptr, path.c_str()))
-                CheckKept(before, Lines(Contents()), "", true);
+                CheckKept(before, Lines(Contents()), "", section);
             break;
         }
         }
