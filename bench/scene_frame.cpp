@@ -14,6 +14,7 @@
 #include <string>
 
 #include "../shell/vis.h"
+#include "../tests/support/music_like.h"
 #include "win32_host.h"
 
 namespace {
@@ -21,18 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 winampVisModule* g_module = nullptr;
-
-void MusicLike(unsigned char* bins, int frame) {
-    const int beat = (frame * 25) % 500;
-    const int peak = 20 + (frame * 3) % 120;
-    for (int i = 0; i < 576; ++i) {
-        int v = 120 - i * 100 / 576 + (i < 24 ? (255 - beat) * (24 - i) / 48 : 0);
-        const int d = i > peak ? i - peak : peak - i;
-        if (d < 12) v += (12 - d) * 5;
-        v += (i * 37 + frame * 11) % 17;
-        bins[i] = static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v);
-    }
-}
 
 void BM_SceneFrame(benchmark::State& state) {
     const bool music = state.range(0) != 0;
@@ -43,7 +32,7 @@ void BM_SceneFrame(benchmark::State& state) {
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SceneFrame)->ArgName("music")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SceneFrame)->ArgName("music")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 // Copies the plug-in and its data files into dir and loads it from there.
 winampVisModule* StartPlugin(const fs::path& dir) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: the normal build's suite, the same suite under ASan+UBSan,
-# and short smoke runs of every fuzz target from its seed corpora (long runs:
-# tools/fuzz.sh). Set-up: tools/install-deps.sh.
+# the board's tests under ThreadSanitizer, and short smoke runs of every fuzz
+# target from its seed corpora (long runs: tools/fuzz.sh). Set-up:
+# tools/install-deps.sh.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 JOBS="$(nproc)"
@@ -40,6 +41,14 @@ cmake -S "$ROOT" -B "$ROOT/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBX_SA
 cmake --build "$ROOT/build-asan" -j "$JOBS"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$ROOT/build-asan" -j "$JOBS" --output-on-failure
+
+echo "== ThreadSanitizer build of the board's tests"
+cmake -S "$ROOT" -B "$ROOT/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBX_TSAN=ON -DBX_BENCH=OFF >/dev/null
+cmake --build "$ROOT/build-tsan" -j "$JOBS" --target test_glide
+# The tests that draw, lock and read back with the drawing threads (the
+# exhaustive combine and fast-path tables are single-threaded work).
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$ROOT/build-tsan/bin/test_glide" --gtest_brief=1 \
+  --gtest_filter='-Combine.*:FastPath.*'
 
 if ls "$ROOT"/fuzz/*.cpp >/dev/null 2>&1 && command -v clang++ >/dev/null; then
   # Each target starts from its corpora: what earlier smoke runs kept, the

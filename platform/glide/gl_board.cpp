@@ -16,6 +16,7 @@
 #include "gl_screen.h"
 #include "gl_stats.h"
 #include "gl_pixel.h"
+#include "gl_queue.h"
 #include "gl_tables.h"
 #include "gl_texcache.h"
 
@@ -36,11 +37,14 @@ constexpr Resolution kResolutions[] = {{320, 200}, {320, 240}, {400, 256}, {512,
 
 void CloseScreen(GLBoard& b)
 {
+    GL_QueueStop();
     if (b.open) GL_ScreenClose();
     b.open = false;
     b.width = b.height = 0;
     std::vector<uint16_t>().swap(b.frame_memory);
     b.buffers[0] = b.buffers[1] = b.aux = nullptr;
+    b.scale = 1;
+    b.row_pixels = GL_ROW_PIXELS;
     b.read_lock = GLLfbLock{};
     b.write_lock = GLLfbLock{};
     b.staging = GLLfbStaging{};
@@ -113,6 +117,8 @@ bool GL_PrepareDraw()
 
     dc.colour = GL_ColourBuffer(rs.render_buffer);
     dc.aux = b.aux;
+    dc.row_pixels = b.row_pixels;
+    dc.scale = b.scale;
     Unpack(rs.constant_argb, dc.const_r, dc.const_g, dc.const_b);
     dc.const_a = int32_t(rs.constant_argb >> 24);
     dc.chroma_rgb = rs.chroma_argb & 0xFFFFFFu;
@@ -153,7 +159,30 @@ bool GL_PrepareDraw()
 
     b.span = GL_SelectSpan(dc.words, &b.span_index);
     b.dirty = false;
+    GL_QueueContextChanged();
     return dc.colour != nullptr;
+}
+
+void GL_ClearRows(const GLDrawContext& dc, const GLClear& clear, const GLRows& rows)
+{
+    const int32_t x0 = dc.clip_x0 * dc.scale, x1 = dc.clip_x1 * dc.scale;
+    GL_ForOwnedRows(rows, int64_t(dc.clip_y0) * dc.scale, int64_t(dc.clip_y1) * dc.scale, [&](int64_t first, int64_t end) {
+        for (int64_t y = first; y < end; ++y) {
+            uint16_t* row = dc.colour + size_t(y) * size_t(dc.row_pixels);
+            const uint16_t* p = clear.pattern[y & 3];
+            // Four pixels of the row's pattern as one word, aligned to x % 4 = 0.
+            uint64_t word;
+            std::memcpy(&word, p, sizeof(word));
+            int32_t x = x0;
+            for (; x < x1 && (x & 3) != 0; ++x) row[x] = p[x & 3];
+            for (; x + 4 <= x1; x += 4) std::memcpy(row + x, &word, sizeof(word));
+            for (; x < x1; ++x) row[x] = p[x & 3];
+            if (clear.depth_too) {
+                uint16_t* depth_row = dc.aux + size_t(y) * size_t(dc.row_pixels);
+                std::fill(depth_row + x0, depth_row + x1, clear.depth);
+            }
+        }
+    });
 }
 
 extern "C" {
@@ -277,8 +306,13 @@ FxBool FX_CALL grSstWinOpen(FxU32 hWnd, GrScreenResolution_t screen_resolution, 
         b.width = res.width;
         b.height = res.height;
         b.colour_format = color_format;
+        b.scale = std::clamp(cfg.scale, 1, 4);
+        // A row holds the scaled screen's width and at least GL_BLOCK pixels
+        // more (a span's last block reaches past the row's last pixel).
+        b.row_pixels = std::max<int32_t>(GL_ROW_PIXELS, (res.width * b.scale + GL_BLOCK + 63) / 64 * 64);
         // Buffer starts 1 KB and 2.5 KB apart modulo 4 KB.
-        const size_t pixels = size_t(GL_ROW_PIXELS) * size_t(res.height);
+        const size_t rows = size_t(res.height) * size_t(b.scale);
+        const size_t pixels = (size_t(b.row_pixels) * rows + 2047) / 2048 * 2048;
         const size_t second = pixels + 512, third = 2 * pixels + 512 + 768;
         // GL_BLOCK pixels after the last buffer: a span's last block reads
         // and writes back that far past its end.
@@ -291,6 +325,7 @@ FxBool FX_CALL grSstWinOpen(FxU32 hWnd, GrScreenResolution_t screen_resolution, 
         GL_ResetRenderState();
         b.rs.origin = origin_location;
         GL_ResetTextureManager();
+        GL_QueueStart(cfg.threads);
         result = FXTRUE;
     }
     if (GL_Tracing())
@@ -326,25 +361,15 @@ void FX_CALL grBufferClear(GrColor_t color, GrAlpha_t alpha, FxU16 depth)
     Unpack(argb, r, g, bl);
     // The dithered colour repeats every 4 pixels in x and y.
     const uint32_t mode = GLPixelOps{dc.words.w1}.dither();
-    uint16_t pattern[4][4];
+    GLClear clear;
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) {
             const int32_t d = mode == GR_DITHER_4x4 ? dc.bayer4[y][x] : dc.bayer4[y & 1][x & 1];
-            pattern[y][x] = uint16_t(GL_Dither5(r, d, mode) << 11 | GL_Dither6(g, d, mode) << 5 | GL_Dither5(bl, d, mode));
+            clear.pattern[y][x] = uint16_t(GL_Dither5(r, d, mode) << 11 | GL_Dither6(g, d, mode) << 5 | GL_Dither5(bl, d, mode));
         }
-    const bool clear_depth = b.rs.depth_mask && dc.aux;
-    for (int32_t y = dc.clip_y0; y < dc.clip_y1; ++y) {
-        uint16_t* row = dc.colour + size_t(y) * GL_ROW_PIXELS;
-        const uint16_t* p = pattern[y & 3];
-        // Four pixels of the row's pattern as one word, aligned to x % 4 = 0.
-        uint64_t word;
-        std::memcpy(&word, p, sizeof(word));
-        int32_t x = dc.clip_x0;
-        for (; x < dc.clip_x1 && (x & 3) != 0; ++x) row[x] = p[x & 3];
-        for (; x + 4 <= dc.clip_x1; x += 4) std::memcpy(row + x, &word, sizeof(word));
-        for (; x < dc.clip_x1; ++x) row[x] = p[x & 3];
-        if (clear_depth) std::fill(dc.aux + size_t(y) * GL_ROW_PIXELS + dc.clip_x0, dc.aux + size_t(y) * GL_ROW_PIXELS + dc.clip_x1, depth);
-    }
+    clear.depth = depth;
+    clear.depth_too = b.rs.depth_mask && dc.aux;
+    GL_SubmitClear(clear);
 }
 
 int FX_CALL grBufferNumPending(void)
@@ -358,9 +383,10 @@ void FX_CALL grBufferSwap(int swap_interval)
     if (GL_Tracing()) GL_TraceLine("grBufferSwap(%d)", swap_interval);
     GLBoard& b = gl_board;
     if (!b.open) return;
+    GL_Drain();   // the presenter sees the finished frame
     GL_SwapUnderLocks();
     b.dirty = true;
-    GL_Present(b.buffers[b.front], b.width, b.height);
+    GL_Present(b.buffers[b.front], b.width * b.scale, b.height * b.scale, b.row_pixels);
 }
 
 void FX_CALL grRenderBuffer(GrBuffer_t buffer)

@@ -56,6 +56,8 @@ struct GLDrawContext {
     GLWords words;
     uint16_t* colour = nullptr;        // render buffer, row 0
     uint16_t* aux = nullptr;           // depth buffer, row 0 (null without one)
+    int32_t row_pixels = GL_ROW_PIXELS; // from one row of a buffer to the next
+    int32_t scale = 1;                 // board pixels per application pixel, across and down
     // colour path constants, 0..255 each
     int32_t const_r = 0, const_g = 0, const_b = 0, const_a = 0;
     uint32_t chroma_rgb = 0;           // 0x00RRGGBB
@@ -76,7 +78,8 @@ struct GLDrawContext {
     int32_t lod_bias = 0;              // 8.8
     const uint8_t (*bayer4)[4] = nullptr;           // [y & 3][x & 3], 0..15
     const GLPatterns* patterns = nullptr;
-    // clip window limited to the screen, maximum exclusive (read by the set-up, not by spans)
+    // clip window limited to the screen, maximum exclusive, in the
+    // application's pixels (the set-up multiplies it by scale; spans do not read it)
     int32_t clip_x0 = 0, clip_y0 = 0, clip_x1 = 0, clip_y1 = 0;   // memory rows under either origin
     int32_t cull_mode = 0;
     // Set-up inputs beside the words: rows flipped (lower-left origin) with
@@ -137,10 +140,12 @@ struct GLBoard {
     bool initialised = false;
     bool selected = true;
     bool open = false;
-    int32_t width = 0, height = 0;
+    int32_t width = 0, height = 0;     // the screen as the application sees it
+    int32_t scale = 1;                 // the buffers hold width * scale x height * scale pixels
+    int32_t row_pixels = GL_ROW_PIXELS; // buffer row length: GL_ROW_PIXELS at scale 1
     int32_t colour_format = GR_COLORFORMAT_ARGB;
     // The frame buffer memory: two colour buffers and the aux buffer, each
-    // GL_ROW_PIXELS x height, placed at different offsets modulo 4 KB (a
+    // row_pixels x height * scale, placed at different offsets modulo 4 KB (a
     // colour store and a depth load of one pixel must not look alike to the
     // processor's store forwarding). At least GL_BLOCK pixels of memory
     // follow every buffer's last row (the gaps between buffers and a tail),

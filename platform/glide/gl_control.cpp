@@ -4,8 +4,9 @@
 // without a public prototype (grSstConfigPipeline, grSstVidMode, guMovie*,
 // guFbReadRegion, guFbWriteRegion).
 //
-// Drawing is complete when a drawing call returns (or after GL_FinishDrawing),
-// so the board is never busy and its command FIFO is always empty. The video
+// Drawing may still go on on the board's threads after a drawing call
+// returns; GL_FinishDrawing waits for it. The board reports itself never busy
+// and its command FIFO always empty: whatever can see the pixels waits first. The video
 // beam is simulated from the clock: 60 frames a second of the screen's height
 // plus 45 blanking lines, the last 45 in vertical retrace, so a program that
 // waits for the retrace or a scan line is never kept waiting for ever.
@@ -13,6 +14,7 @@
 // drawn: the board shows only what the program draws.
 #include "gl_board.h"
 #include "gl_host.h"
+#include "gl_queue.h"
 #include "gl_stats.h"
 
 #include <chrono>
@@ -43,7 +45,7 @@ bool InRetrace()
 
 } // namespace
 
-void GL_FinishDrawing() {}
+void GL_FinishDrawing() { GL_Drain(); }
 
 extern "C" {
 

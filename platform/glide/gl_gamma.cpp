@@ -43,14 +43,14 @@ void GL_ResetGamma()
     TheRamp().identity = true;
 }
 
-const uint16_t* GL_GammaView(const uint16_t* pixels, int width, int height)
+const uint16_t* GL_GammaView(const uint16_t* pixels, int width, int height, int stride_pixels)
 {
     Ramp& r = TheRamp();
     if (r.identity || !pixels) return pixels;
-    r.view.resize(size_t(GL_ROW_PIXELS) * size_t(height));
+    r.view.resize(size_t(stride_pixels) * size_t(height));
     for (int y = 0; y < height; ++y) {
-        const uint16_t* src = pixels + size_t(y) * GL_ROW_PIXELS;
-        uint16_t* dst = r.view.data() + size_t(y) * GL_ROW_PIXELS;
+        const uint16_t* src = pixels + size_t(y) * size_t(stride_pixels);
+        uint16_t* dst = r.view.data() + size_t(y) * size_t(stride_pixels);
         for (int x = 0; x < width; ++x) {
             const uint16_t p = src[x];
             dst[x] = uint16_t(r.red[p >> 11] | r.green[p >> 5 & 63] | r.blue[p & 31]);

@@ -7,10 +7,11 @@
 
 #include <cstdint>
 
-// The pixels of a buffer (rows of GL_ROW_PIXELS) as the video output shows
-// them: the buffer itself while the ramp is the identity, otherwise a
-// corrected copy of its visible part that stays valid until the next call.
-const uint16_t* GL_GammaView(const uint16_t* pixels, int width, int height);
+// The pixels of a buffer (rows stride_pixels apart) as the video output
+// shows them: the buffer itself while the ramp is the identity, otherwise a
+// corrected copy of its visible part (same stride) that stays valid until
+// the next call.
+const uint16_t* GL_GammaView(const uint16_t* pixels, int width, int height, int stride_pixels);
 
 // Back to the identity ramp (grGlideInit).
 void GL_ResetGamma();

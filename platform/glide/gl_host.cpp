@@ -12,6 +12,10 @@
 #include "gl_gamma.h"
 #include "gl_screen.h"
 #include "gl_stats.h"
+#include "gl_queue.h"
+
+#include <algorithm>
+#include <thread>
 
 #include <cstdarg>
 #include <cstdio>
@@ -45,7 +49,21 @@ GH_Config EnvConfig()
     c.refuse_win_open = EnvInt("GH_REFUSE_WINOPEN", 0) != 0 ? 1 : 0;
     c.force_generic = EnvInt("GH_GENERIC_SPANS", 0) != 0 ? 1 : 0;
     c.baseline_isa = EnvInt("GH_BASELINE_ISA", 0) != 0 ? 1 : 0;
+    c.threads = EnvInt("GH_THREADS", 0);
+    c.scale = EnvInt("GH_SCALE", 1);
     return c;
+}
+
+// The documented fallbacks: threads 0 (or less) is the machine's hardware
+// threads, at most GL_DEFAULT_THREADS; at most GL_MAX_THREADS; a scale outside 1..4 is 1.
+constexpr int GL_DEFAULT_THREADS = 16;
+constexpr int GL_MAX_THREADS = 64;
+
+void Settle(GH_Config& c)
+{
+    if (c.threads <= 0) c.threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(GL_DEFAULT_THREADS)));
+    c.threads = std::min(c.threads, GL_MAX_THREADS);
+    if (c.scale < 1 || c.scale > 4) c.scale = 1;
 }
 
 struct HostState {
@@ -90,6 +108,7 @@ const GH_Config& GL_Config()
     HostState& h = Host();
     if (!h.config_read) {
         h.config = EnvConfig();
+        Settle(h.config);
         h.config_read = true;
     }
     return h.config;
@@ -160,12 +179,12 @@ void GL_Error(const char* function, const char* reason)
     if (h.error_callback) h.error_callback(h.last_error.c_str(), FXFALSE);
 }
 
-void GL_Present(const uint16_t* pixels, int width, int height)
+void GL_Present(const uint16_t* pixels, int width, int height, int stride_pixels)
 {
     HostState& h = Host();
-    const uint16_t* shown = GL_GammaView(pixels, width, height);
-    if (h.presenter) h.presenter(h.presenter_user, shown, width, height, GL_ROW_PIXELS);
-    GL_ScreenShow(shown, width, height, GL_ROW_PIXELS);
+    const uint16_t* shown = GL_GammaView(pixels, width, height, stride_pixels);
+    if (h.presenter) h.presenter(h.presenter_user, shown, width, height, stride_pixels);
+    GL_ScreenShow(shown, width, height, stride_pixels);
 }
 
 extern "C" {
@@ -183,33 +202,65 @@ void GH_SetPresenter(GH_Presenter presenter, void* user)
     h.presenter_user = user;
 }
 
+// The buffer behind a host buffer number (0 front, 1 back, 2 aux), drained.
+static const uint16_t* HostBuffer(int buffer)
+{
+    const GLBoard& b = gl_board;
+    if (!b.open) return nullptr;
+    GL_Drain();
+    if (buffer == 0) return b.buffers[b.front];
+    if (buffer == 1) return b.buffers[1 - b.front];
+    if (buffer == 2) return b.aux;
+    return nullptr;
+}
+
 int GH_CopyBuffer(int buffer, uint16_t* dst, int dst_stride_pixels)
 {
     const GLBoard& b = gl_board;
-    if (!b.open || !dst) return 0;
-    const uint16_t* src = nullptr;
-    if (buffer == 0) src = b.buffers[b.front];
-    else if (buffer == 1) src = b.buffers[1 - b.front];
-    else if (buffer == 2) src = b.aux;
+    const uint16_t* src = dst ? HostBuffer(buffer) : nullptr;
     if (!src) return 0;
-    GL_FinishDrawing();
     // Colour buffers as the video output shows them (gamma corrected).
-    if (buffer != 2) src = GL_GammaView(src, b.width, b.height);
-    for (int y = 0; y < b.height; ++y)
-        std::memcpy(dst + size_t(y) * size_t(dst_stride_pixels), src + size_t(y) * GL_ROW_PIXELS,
-                    size_t(b.width) * 2);
+    if (buffer != 2) src = GL_GammaView(src, b.width * b.scale, b.height * b.scale, b.row_pixels);
+    const size_t s = size_t(b.scale);
+    for (int y = 0; y < b.height; ++y) {
+        const uint16_t* row = src + size_t(y) * s * size_t(b.row_pixels);
+        uint16_t* out = dst + size_t(y) * size_t(dst_stride_pixels);
+        if (s == 1)
+            std::memcpy(out, row, size_t(b.width) * 2);
+        else
+            for (int x = 0; x < b.width; ++x) out[x] = row[size_t(x) * s];
+    }
     return 1;
+}
+
+int GH_CopyBufferFull(int buffer, uint16_t* dst, int dst_stride_pixels)
+{
+    const GLBoard& b = gl_board;
+    const uint16_t* src = dst ? HostBuffer(buffer) : nullptr;
+    if (!src) return 0;
+    const int width = b.width * b.scale, height = b.height * b.scale;
+    if (buffer != 2) src = GL_GammaView(src, width, height, b.row_pixels);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(dst + size_t(y) * size_t(dst_stride_pixels), src + size_t(y) * size_t(b.row_pixels),
+                    size_t(width) * 2);
+    return 1;
+}
+
+int GH_BufferSize(int* width, int* height)
+{
+    const GLBoard& b = gl_board;
+    if (width) *width = b.open ? b.width * b.scale : 0;
+    if (height) *height = b.open ? b.height * b.scale : 0;
+    return b.open ? b.scale : 0;
 }
 
 uint16_t GH_ReadPixel(int buffer, int x, int y)
 {
     const GLBoard& b = gl_board;
     if (!b.open || x < 0 || y < 0 || x >= b.width || y >= b.height) return 0;
-    const size_t at = size_t(y) * GL_ROW_PIXELS + size_t(x);
-    if (buffer == 0) return b.buffers[b.front][at];
-    if (buffer == 1) return b.buffers[1 - b.front][at];
-    if (buffer == 2 && b.aux) return b.aux[at];
-    return 0;
+    const uint16_t* src = HostBuffer(buffer);
+    if (!src) return 0;
+    return src[size_t(y) * size_t(b.scale) * size_t(b.row_pixels) + size_t(x) * size_t(b.scale)];
 }
 
 void GH_GetConfig(GH_Config* config)
@@ -225,6 +276,7 @@ void GH_SetConfig(const GH_Config* config)
     h.config = *config;
     h.config.board_present = config->board_present ? 1 : 0;
     h.config.tmu_memory_mb = config->tmu_memory_mb == 4 ? 4 : 2;
+    Settle(h.config);
     GL_MarkDirty();
 }
 
@@ -232,6 +284,7 @@ void GH_ResetConfig(void)
 {
     HostState& h = Host();
     h.config = EnvConfig();
+    Settle(h.config);
     h.config_read = true;
     if (h.trace_file) std::fclose(h.trace_file);
     h.trace_file = nullptr;

@@ -29,4 +29,4 @@ GLArgText GL_PointerText(const void* p);
 void GL_Error(const char* function, const char* reason);
 
 // Hands the new front buffer to the host's presenter, if one is set.
-void GL_Present(const uint16_t* pixels, int width, int height);
+void GL_Present(const uint16_t* pixels, int width, int height, int stride_pixels);

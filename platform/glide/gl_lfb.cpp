@@ -44,6 +44,7 @@
 // of 565 pixels, as guEncodeRLE16 writes them).
 #include "gl_board.h"
 #include "gl_host.h"
+#include "gl_queue.h"
 
 #include <cstddef>
 #include <algorithm>
@@ -195,7 +196,9 @@ inline __attribute__((always_inline)) void FlushWide(uint16_t* dst, const uint32
 
 // The whole-screen conversions of a 32-bit lock, for the colour format in
 // force; built twice (AVX2 and the basic set) and chosen by the loader.
-#if defined(__x86_64__) && defined(__GNUC__)
+// Not under ThreadSanitizer, whose instrumented resolver would run before
+// its run-time library is set up.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
 #define GL_LFB_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define GL_LFB_CLONES
@@ -350,6 +353,7 @@ void GL_NoteFrameBufferWrite()
 {
     GLBoard& b = gl_board;
     if (!b.write_lock.staged || b.write_lock.general || b.staging.drawn) return;
+    GL_Drain();
     GLLfbStaging& st = b.staging;
     const uint16_t* src = Pixels(b.write_lock.buffer);
     st.snapshot.resize(size_t(GL_ROW_PIXELS) * size_t(b.height));
@@ -419,6 +423,7 @@ FxBool FX_CALL grLfbLock(GrLock_t type, GrBuffer_t buffer, GrLfbWriteMode_t writ
     if (refusal) {
         GL_Error("grLfbLock", refusal);
     } else {
+        GL_Drain();
         lock = GLLfbLock{};
         lock.held = true;
         lock.buffer = physical;
@@ -466,6 +471,7 @@ FxBool FX_CALL grLfbUnlock(GrLock_t type, GrBuffer_t buffer)
         GL_Error("grLfbUnlock", "no such buffer");
     } else {
         if (Physical(buffer) != lock.buffer) GL_Error("grLfbUnlock", "unlocking a buffer other than the locked one");
+        GL_Drain();
         if (lock.staged) FlushAny(lock);
         lock = GLLfbLock{};
         result = FXTRUE;
@@ -495,6 +501,7 @@ FxBool FX_CALL grLfbReadRegion(GrBuffer_t src_buffer, FxU32 src_x, FxU32 src_y, 
     } else if (!InsideScreen(src_x, src_y, src_width, src_height)) {
         GL_Error("grLfbReadRegion", "region outside the screen");
     } else {
+        GL_Drain();
         const uint16_t* src = Pixels(physical);
         uint8_t* dst = static_cast<uint8_t*>(dst_data);
         for (FxU32 row = 0; row < src_height; ++row)
@@ -527,6 +534,7 @@ FxBool FX_CALL grLfbWriteRegion(GrBuffer_t dst_buffer, FxU32 dst_x, FxU32 dst_y,
         GL_Error("grLfbWriteRegion", "region outside the screen");
     } else {
         GL_NoteFrameBufferWrite();
+        GL_Drain();
         uint16_t* dst = Pixels(physical);
         uint16_t* aux = IsDepthMode(format) ? b.aux : nullptr;
         const uint8_t* src = static_cast<const uint8_t*>(src_data);

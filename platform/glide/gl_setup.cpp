@@ -1,6 +1,14 @@
 // gl_setup.cpp: primitive set-up and edge walking: grDrawTriangle,
-// guDrawTriangleWithClip, grDrawLine and grDrawPoint. Turns primitives into
-// spans inside the clip window and hands them to the current span routine.
+// grDrawLine and grDrawPoint, and GL_DrawTriangle for the other drawing
+// calls. The entry points hand primitives to the drawing queue (gl_queue.h);
+// the set-up (gl_setup.h) runs on the thread that draws them and turns them
+// into spans inside the clip window and on that thread's rows, for the
+// primitive's span routine.
+//
+// At a board scale K above 1 the register values are multiplied by K after
+// the snap (and the flip), and so is the clip window: triangles cover K
+// times as many rows and columns, a line is K pixels thick across its major
+// direction (centred on the line), a point is a K x K block.
 //
 // Vertex positions reach the rasteriser as the card's vertex registers hold
 // them (gl_board.h): x and y in 1/16 pixel, truncated toward zero, taken
@@ -24,13 +32,15 @@
 // when neither reads w (the board interpolates one w). Under the *_DELTA0
 // colour presets r, g and b are the flat colour of grConstantColorValue4.
 //
-// Lines are one pixel wide: one pixel per column (x-major) or row (y-major),
+// Lines are one pixel wide (at scale 1): one pixel per column (x-major) or row (y-major),
 // from the pixel holding the first vertex up to, not including, the pixel
 // holding the second, each at the minor coordinate of the line at the pixel
 // centre. guDrawTriangleWithClip clips the triangle to the clip window in
 // screen space and draws the clipped polygon as a fan (gl_poly.cpp).
-#include "gl_board.h"
+#include "gl_setup.h"
+
 #include "gl_host.h"
+#include "gl_queue.h"
 #include "gl_stats.h"
 
 #include <algorithm>
@@ -45,16 +55,16 @@ enum Attribute { kR, kG, kB, kA, kZ, kOow, kSow, kTow, kAttributes };
 
 double Sane(float f) { return std::isfinite(f) ? double(f) : 0.0; }
 
-void ReadAttributes(const GLDrawContext& dc, const GrVertex* v, double out[kAttributes])
+void ReadAttributes(const GLDrawContext& dc, const GLVertexIn& v, double out[kAttributes])
 {
-    out[kR] = Sane(dc.delta0 ? dc.delta0_r : v->r) * 4096.0;
-    out[kG] = Sane(dc.delta0 ? dc.delta0_g : v->g) * 4096.0;
-    out[kB] = Sane(dc.delta0 ? dc.delta0_b : v->b) * 4096.0;
-    out[kA] = Sane(v->a) * 4096.0;
-    out[kZ] = Sane(v->ooz) * 4096.0;
-    out[kOow] = Sane(dc.tmu_w ? v->tmuvtx[0].oow : v->oow);
-    out[kSow] = Sane(v->tmuvtx[0].sow);
-    out[kTow] = Sane(v->tmuvtx[0].tow);
+    out[kR] = Sane(dc.delta0 ? dc.delta0_r : v.r) * 4096.0;
+    out[kG] = Sane(dc.delta0 ? dc.delta0_g : v.g) * 4096.0;
+    out[kB] = Sane(dc.delta0 ? dc.delta0_b : v.b) * 4096.0;
+    out[kA] = Sane(v.a) * 4096.0;
+    out[kZ] = Sane(v.ooz) * 4096.0;
+    out[kOow] = Sane(dc.tmu_w ? v.tmu_oow : v.oow);
+    out[kSow] = Sane(v.sow);
+    out[kTow] = Sane(v.tow);
 }
 
 constexpr double kFixedLimit = 1125899906842624.0;   // 2^50: 1024 steps stay inside int64
@@ -121,7 +131,7 @@ struct Planes {
 // Spans of one primitive, handed to the span routine a batch at a time.
 class SpanBatch {
 public:
-    SpanBatch(const GLDrawContext& dc, const GLGradients& grad) : dc_(dc), grad_(grad) {}
+    SpanBatch(const GLDrawContext& dc, GLSpanFn span, const GLGradients& grad) : dc_(dc), span_(span), grad_(grad) {}
     ~SpanBatch() { Flush(); }
     SpanBatch(const SpanBatch&) = delete;
     SpanBatch& operator=(const SpanBatch&) = delete;
@@ -136,13 +146,14 @@ public:
     }
     void Flush()
     {
-        if (count_ > 0) gl_board.span(dc_, grad_, spans_, count_);
+        if (count_ > 0) span_(dc_, grad_, spans_, count_);
         count_ = 0;
     }
 
 private:
     static constexpr int kCapacity = 64;
     const GLDrawContext& dc_;
+    GLSpanFn span_;
     const GLGradients& grad_;
     union {   // left uninitialised: each span is filled in before it is handed on
         GLSpan spans_[kCapacity];
@@ -269,24 +280,61 @@ void SpanGradients(const Planes& p, bool lod, GLGradients& g)
     g.lodbase = lod ? LodBase(p.dx[kSow], p.dx[kTow], p.dy[kSow], p.dy[kTow]) : 0;
 }
 
-void DrawTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c)
+// The clip window in board pixels.
+struct BoardClip {
+    int64_t x0, y0, x1, y1;
+    explicit BoardClip(const GLDrawContext& dc)
+        : x0(int64_t(dc.clip_x0) * dc.scale), y0(int64_t(dc.clip_y0) * dc.scale), x1(int64_t(dc.clip_x1) * dc.scale),
+          y1(int64_t(dc.clip_y1) * dc.scale)
+    {
+    }
+};
+
+// Positions in 1/16 board pixel: the register values (rows flipped under the
+// lower-left origin) times the scale.
+bool BoardPosition(const GLDrawContext& dc, const GLVertexIn& v, int32_t& x, int32_t& y)
 {
-    GLBoard& board = gl_board;
-    if (!a || !b || !c || !GL_PrepareDraw()) return;
-    const GLDrawContext& dc = board.dc;
-    const GrVertex* v[3] = {a, b, c};
+    if (!Snap(v.x, x) || !Snap(v.y, y)) return false;
+    if (dc.flip_y) y = dc.flip_y16 - y;
+    x *= dc.scale;
+    y *= dc.scale;
+    return true;
+}
+
+void DrawTriangle(const GLDrawContext& dc, GLSpanFn span, const GLVertexIn v[3], const GLRows& rows)
+{
+    // Every thread sees every triangle; the first one counts it.
+    const bool counts = rows.index == 0;
+    if (counts) gl_counters.tris_in.fetch_add(1, std::memory_order_relaxed);
     int32_t X[3], Y[3];
-    gl_counters.tris_in.fetch_add(1, std::memory_order_relaxed);
     for (int i = 0; i < 3; ++i)
-        if (!Snap(v[i]->x, X[i]) || !Snap(v[i]->y, Y[i])) return;
+        if (!Snap(v[i].x, X[i]) || !Snap(v[i].y, Y[i])) return;
 
     const int64_t area = int64_t(X[0] - X[1]) * (Y[1] - Y[2]) - int64_t(X[1] - X[2]) * (Y[0] - Y[1]);
     if (area == 0) return;
     if (dc.cull_mode == GR_CULL_NEGATIVE && area < 0) return;
     if (dc.cull_mode == GR_CULL_POSITIVE && area > 0) return;
-    gl_counters.tris_drawn.fetch_add(1, std::memory_order_relaxed);
-    if (dc.flip_y)
-        for (int i = 0; i < 3; ++i) Y[i] = dc.flip_y16 - Y[i];
+    if (counts) gl_counters.tris_drawn.fetch_add(1, std::memory_order_relaxed);
+    for (int i = 0; i < 3; ++i) {
+        if (dc.flip_y) Y[i] = dc.flip_y16 - Y[i];
+        X[i] *= dc.scale;
+        Y[i] *= dc.scale;
+    }
+
+    int order[3] = {0, 1, 2};
+    std::sort(order, order + 3, [&](int i, int j) { return Y[i] != Y[j] ? Y[i] < Y[j] : X[i] < X[j]; });
+    const int top = order[0], mid = order[1], bot = order[2];
+    // Positive: the middle vertex lies right of the long edge, which is then the left edge.
+    const int64_t side = int64_t(X[mid] - X[top]) * (Y[bot] - Y[top]) - int64_t(Y[mid] - Y[top]) * (X[bot] - X[top]);
+    if (side == 0) return;
+
+    const BoardClip clip(dc);
+    const int64_t row_begin = std::max<int64_t>(CeilDiv(int64_t(Y[top]) - 8, 16), clip.y0);
+    const int64_t row_end = std::min<int64_t>(CeilDiv(int64_t(Y[bot]) - 8, 16), clip.y1);
+    if (row_begin >= row_end) return;
+    bool any = false;
+    GL_ForOwnedRows(rows, row_begin, row_end, [&](int64_t, int64_t) { any = true; });
+    if (!any) return;
 
     double attr[3][kAttributes];
     for (int i = 0; i < 3; ++i) ReadAttributes(dc, v[i], attr[i]);
@@ -305,52 +353,53 @@ void DrawTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c)
     GLGradients grad;
     SpanGradients(p, GLTexMode{dc.words.w2}.lod(), grad);
 
-    int order[3] = {0, 1, 2};
-    std::sort(order, order + 3, [&](int i, int j) { return Y[i] != Y[j] ? Y[i] < Y[j] : X[i] < X[j]; });
-    const int top = order[0], mid = order[1], bot = order[2];
-    // Positive: the middle vertex lies right of the long edge, which is then the left edge.
-    const int64_t side = int64_t(X[mid] - X[top]) * (Y[bot] - Y[top]) - int64_t(Y[mid] - Y[top]) * (X[bot] - X[top]);
-    if (side == 0) return;
-
-    const int64_t row_begin = std::max<int64_t>(CeilDiv(int64_t(Y[top]) - 8, 16), dc.clip_y0);
-    const int64_t row_end = std::min<int64_t>(CeilDiv(int64_t(Y[bot]) - 8, 16), dc.clip_y1);
-    if (row_begin >= row_end) return;
     const int64_t row_mid = std::clamp<int64_t>(CeilDiv(int64_t(Y[mid]) - 8, 16), row_begin, row_end);
     const bool inside_limits = InsideLimits(attr);
-    EdgeWalker long_edge(X, Y, top, bot, row_begin);
-    SpanBatch batch(dc, grad);
-    const auto walk = [&](EdgeWalker& short_edge, int64_t from, int64_t to) {
-        for (int64_t row = from; row < to; ++row, long_edge.Step(), short_edge.Step()) {
-            int64_t xl = side > 0 ? long_edge.Bound() : short_edge.Bound();
-            int64_t xr = side > 0 ? short_edge.Bound() : long_edge.Bound();
-            xl = std::max<int64_t>(xl, dc.clip_x0);
-            xr = std::min<int64_t>(xr, dc.clip_x1);
-            if (xl >= xr) continue;
-            if (inside_limits)
-                Evaluate<false>(p, double(xl) + 0.5, double(row) + 0.5, batch.Next().start);
-            else
-                Evaluate(p, double(xl) + 0.5, double(row) + 0.5, batch.Next().start);
-            batch.Add(row, xl, xr);
+    SpanBatch batch(dc, span, grad);
+    // The edge walkers start at the first row of each run of owned rows: a
+    // walker's state at a row is exact, however it got there.
+    GL_ForOwnedRows(rows, row_begin, row_end, [&](int64_t first, int64_t end) {
+        EdgeWalker long_edge(X, Y, top, bot, first);
+        const auto walk = [&](EdgeWalker& short_edge, int64_t from, int64_t to) {
+            for (int64_t row = from; row < to; ++row, long_edge.Step(), short_edge.Step()) {
+                int64_t xl = side > 0 ? long_edge.Bound() : short_edge.Bound();
+                int64_t xr = side > 0 ? short_edge.Bound() : long_edge.Bound();
+                xl = std::max<int64_t>(xl, clip.x0);
+                xr = std::min<int64_t>(xr, clip.x1);
+                if (xl >= xr) continue;
+                if (inside_limits)
+                    Evaluate<false>(p, double(xl) + 0.5, double(row) + 0.5, batch.Next().start);
+                else
+                    Evaluate(p, double(xl) + 0.5, double(row) + 0.5, batch.Next().start);
+                batch.Add(row, xl, xr);
+            }
+        };
+        const int64_t upper_end = std::min(end, row_mid);
+        if (first < upper_end) {
+            EdgeWalker upper(X, Y, top, mid, first);
+            walk(upper, first, upper_end);
         }
-    };
-    if (row_begin < row_mid) {
-        EdgeWalker upper(X, Y, top, mid, row_begin);
-        walk(upper, row_begin, row_mid);
-    }
-    if (row_mid < row_end) {
-        EdgeWalker lower(X, Y, mid, bot, row_mid);
-        walk(lower, row_mid, row_end);
-    }
+        const int64_t lower_begin = std::max(first, row_mid);
+        if (lower_begin < end) {
+            EdgeWalker lower(X, Y, mid, bot, lower_begin);
+            walk(lower, lower_begin, end);
+        }
+    });
 }
 
-void DrawLine(const GrVertex* a, const GrVertex* b)
+// Rows (or columns) [first, end) limited to [lo, hi).
+void ClipRange(int64_t& first, int64_t& end, int64_t lo, int64_t hi)
 {
-    GLBoard& board = gl_board;
-    if (!a || !b || !GL_PrepareDraw()) return;
-    const GLDrawContext& dc = board.dc;
+    first = std::max(first, lo);
+    end = std::min(end, hi);
+}
+
+void DrawLine(const GLDrawContext& dc, GLSpanFn span, const GLVertexIn& a, const GLVertexIn& b, const GLRows& rows)
+{
     int32_t xa, ya, xb, yb;
-    if (!Snap(a->x, xa) || !Snap(a->y, ya) || !Snap(b->x, xb) || !Snap(b->y, yb)) return;
-    if (dc.flip_y) ya = dc.flip_y16 - ya, yb = dc.flip_y16 - yb;
+    if (!BoardPosition(dc, a, xa, ya) || !BoardPosition(dc, b, xb, yb)) return;
+    const int64_t scale = dc.scale;
+    const BoardClip clip(dc);
     const bool xmajor = std::abs(xb - xa) >= std::abs(yb - ya);
     const int64_t major_a = xmajor ? xa : ya, major_b = xmajor ? xb : yb;
     const int64_t minor_a = xmajor ? ya : xa, minor_b = xmajor ? yb : xb;
@@ -372,44 +421,125 @@ void DrawLine(const GrVertex* a, const GrVertex* b)
     bool constant = true;
     for (int k = 0; k < kAttributes; ++k) constant = constant && va[k] == vb[k];
     const bool runs = xmajor && constant;
-    int64_t run_y = 0, run_x0 = 0, run_x1 = 0;   // the pending run: [run_x0, run_x1) of row run_y
+    // The pending run: [run_x0, run_x1) of the line's rows from run_y.
+    int64_t run_y = 0, run_x0 = 0, run_x1 = 0;
+    GLSpanStart run_start;
 
+    // The line is scale pixels thick across its major direction: an x-major
+    // line's pixel is a column of scale pixels, a y-major line's a row.
     Planes p;   // a one-pixel span needs only its start values
-    SpanBatch batch(dc, grad);
+    SpanBatch batch(dc, span, grad);
+    const auto emit_rows = [&](int64_t y, int64_t x0, int64_t x1, const GLSpanStart& start) {
+        int64_t r0 = y, r1 = y + scale;
+        ClipRange(r0, r1, clip.y0, clip.y1);
+        for (int64_t r = r0; r < r1; ++r) {
+            if (!rows.Owns(r)) continue;
+            batch.Next().start = start;
+            batch.Add(r, x0, x1);
+        }
+    };
     const auto flush = [&] {
-        if (run_x0 < run_x1) batch.Add(run_y, run_x0, run_x1);
+        if (run_x0 < run_x1) emit_rows(run_y, run_x0, run_x1, run_start);
         run_x0 = run_x1 = 0;
     };
+    const double centre_shift = double(scale - 1) * 0.5;
     for (int64_t m = first; m != last; m += step) {
         const double t = double(m * 16 + 8 - major_a) / double(major_b - major_a);
         const double minor = double(minor_a) + t * double(minor_b - minor_a);
-        const int64_t n = int64_t(std::floor(minor / 16.0));
-        const int64_t x = xmajor ? m : n, y = xmajor ? n : m;
-        if (x < dc.clip_x0 || x >= dc.clip_x1 || y < dc.clip_y0 || y >= dc.clip_y1) continue;
+        const int64_t n = int64_t(std::floor(minor / 16.0 - centre_shift));
+        if (xmajor) {
+            if (m < clip.x0 || m >= clip.x1) continue;
+            if (n + scale <= clip.y0 || n >= clip.y1) continue;
+            // A line's rows only grow or only shrink: leaving out a pixel of
+            // rows another thread owns changes no run on this thread's rows.
+            bool owned = false;
+            for (int64_t r = n; r < n + scale && !owned; ++r) owned = rows.Owns(r);
+            if (!owned) continue;
+        } else {
+            if (m < clip.y0 || m >= clip.y1 || !rows.Owns(m)) continue;
+            if (n + scale <= clip.x0 || n >= clip.x1) continue;
+        }
         if (runs) {
-            if (run_x0 < run_x1 && y == run_y && (x == run_x1 || x + 1 == run_x0)) {
-                run_x0 = std::min(run_x0, x);
-                run_x1 = std::max(run_x1, x + 1);
+            if (run_x0 < run_x1 && n == run_y && (m == run_x1 || m + 1 == run_x0)) {
+                run_x0 = std::min(run_x0, m);
+                run_x1 = std::max(run_x1, m + 1);
                 continue;
             }
             flush();
         }
         for (int k = 0; k < kAttributes; ++k) p.base[k] = va[k] + t * (vb[k] - va[k]);
-        Evaluate(p, 0.0, 0.0, batch.Next().start);
+        GLSpanStart start;
+        Evaluate(p, 0.0, 0.0, start);
         if (runs) {
-            run_y = y, run_x0 = x, run_x1 = x + 1;
+            run_y = n, run_x0 = m, run_x1 = m + 1, run_start = start;
             continue;
         }
-        batch.Add(y, x, x + 1);
+        if (xmajor) {
+            emit_rows(n, m, m + 1, start);
+        } else {
+            int64_t c0 = n, c1 = n + scale;
+            ClipRange(c0, c1, clip.x0, clip.x1);
+            batch.Next().start = start;
+            batch.Add(m, c0, c1);
+        }
     }
     if (runs) flush();
 }
 
+// The pixel that holds the point, from the point's register values; at a
+// scale above 1 the block of that pixel.
+void DrawPoint(const GLDrawContext& dc, GLSpanFn span, const GLVertexIn& pt, const GLRows& rows)
+{
+    int32_t px, py;
+    if (!Snap(pt.x, px) || !Snap(pt.y, py)) return;
+    if (dc.flip_y) py = dc.flip_y16 - 1 - py;
+    const int64_t s = dc.scale;
+    int64_t x0 = FloorDiv(px, 16) * s, x1 = x0 + s, y0 = FloorDiv(py, 16) * s, y1 = y0 + s;
+    const BoardClip clip(dc);
+    ClipRange(x0, x1, clip.x0, clip.x1);
+    ClipRange(y0, y1, clip.y0, clip.y1);
+    if (x0 >= x1) return;
+    Planes p;
+    ReadAttributes(dc, pt, p.base);
+    GLSpanStart start;
+    Evaluate(p, 0.0, 0.0, start);
+    GLGradients grad;
+    SpanBatch batch(dc, span, grad);
+    for (int64_t y = y0; y < y1; ++y) {
+        if (!rows.Owns(y)) continue;
+        batch.Next().start = start;
+        batch.Add(y, x0, x1);
+    }
+}
+
 } // namespace
+
+GLVertexIn GL_VertexIn(const GrVertex& v)
+{
+    return {v.x, v.y, v.r, v.g, v.b, v.a, v.ooz, v.oow, v.tmuvtx[0].oow, v.tmuvtx[0].sow, v.tmuvtx[0].tow};
+}
+
+void GL_SetupTriangle(const GLDrawContext& dc, GLSpanFn span, const GLVertexIn v[3], const GLRows& rows)
+{
+    DrawTriangle(dc, span, v, rows);
+}
+
+void GL_SetupLine(const GLDrawContext& dc, GLSpanFn span, const GLVertexIn& a, const GLVertexIn& b,
+                  const GLRows& rows)
+{
+    DrawLine(dc, span, a, b, rows);
+}
+
+void GL_SetupPoint(const GLDrawContext& dc, GLSpanFn span, const GLVertexIn& p, const GLRows& rows)
+{
+    DrawPoint(dc, span, p, rows);
+}
 
 void GL_DrawTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c)
 {
-    DrawTriangle(a, b, c);
+    if (!a || !b || !c || !GL_PrepareDraw()) return;
+    const GLVertexIn v[3] = {GL_VertexIn(*a), GL_VertexIn(*b), GL_VertexIn(*c)};
+    GL_SubmitTriangle(v);
 }
 
 extern "C" {
@@ -418,34 +548,21 @@ void FX_CALL grDrawTriangle(const GrVertex* a, const GrVertex* b, const GrVertex
 {
     if (GL_Tracing())
         GL_TraceLine("grDrawTriangle(%s, %s, %s)", GL_VertexText(a).text, GL_VertexText(b).text, GL_VertexText(c).text);
-    DrawTriangle(a, b, c);
+    GL_DrawTriangle(a, b, c);
 }
 
 void FX_CALL grDrawLine(const GrVertex* v1, const GrVertex* v2)
 {
     if (GL_Tracing()) GL_TraceLine("grDrawLine(%s, %s)", GL_VertexText(v1).text, GL_VertexText(v2).text);
-    DrawLine(v1, v2);
+    if (!v1 || !v2 || !GL_PrepareDraw()) return;
+    GL_SubmitLine(GL_VertexIn(*v1), GL_VertexIn(*v2));
 }
 
 void FX_CALL grDrawPoint(const GrVertex* pt)
 {
     if (GL_Tracing()) GL_TraceLine("grDrawPoint(%s)", GL_VertexText(pt).text);
-    GLBoard& board = gl_board;
     if (!pt || !GL_PrepareDraw()) return;
-    const GLDrawContext& dc = board.dc;
-    // The pixel that holds the point, from the point's register values.
-    int32_t px, py;
-    if (!Snap(pt->x, px) || !Snap(pt->y, py)) return;
-    if (dc.flip_y) py = dc.flip_y16 - 1 - py;
-    const int64_t x = FloorDiv(px, 16), y = FloorDiv(py, 16);
-    if (x < dc.clip_x0 || x >= dc.clip_x1 || y < dc.clip_y0 || y >= dc.clip_y1) return;
-    Planes p;
-    ReadAttributes(dc, pt, p.base);
-    GLSpan span;
-    Evaluate(p, 0.0, 0.0, span.start);
-    span.y = int32_t(y), span.x0 = int32_t(x), span.x1 = int32_t(x) + 1;
-    GLGradients grad;
-    board.span(dc, grad, &span, 1);
+    GL_SubmitPoint(GL_VertexIn(*pt));
 }
 
 } // extern "C"

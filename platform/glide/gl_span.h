@@ -79,8 +79,8 @@ GL_INLINE void GL_SpanBody(const GLDrawContext& dc, const GLGradients& gradients
     const GLPixelOps po{W1 == GL_LIVE ? dc.words.w1 : W1};
     const GLTexMode tm{W2 == GL_LIVE ? dc.words.w2 : W2};
 
-    uint16_t* const crow = dc.colour + size_t(y) * GL_ROW_PIXELS;
-    uint16_t* const zrow = dc.aux ? dc.aux + size_t(y) * GL_ROW_PIXELS : nullptr;
+    uint16_t* const crow = dc.colour + size_t(y) * size_t(dc.row_pixels);
+    uint16_t* const zrow = dc.aux ? dc.aux + size_t(y) * size_t(dc.row_pixels) : nullptr;
     const int32_t lod_min8 = lod_large << 8;
     const uint32_t dither = po.dither();
 
@@ -252,7 +252,7 @@ void GL_SpanRoutine(const GLDrawContext& dc, const GLGradients& gr, const GLSpan
     for (int i = 0; i < count; ++i) {
         if (i + 2 < count) {
             const GLSpan& ahead = spans[i + 2];
-            const size_t row = size_t(ahead.y) * GL_ROW_PIXELS;
+            const size_t row = size_t(ahead.y) * size_t(dc.row_pixels);
             __builtin_prefetch(dc.colour + row + ahead.x0, 1);
             __builtin_prefetch(dc.colour + row + ahead.x1 - 1, 1);
             if (dc.aux) {

@@ -10,6 +10,7 @@
 // GLRenderState record. Tables (palette, NCC, fog table) are not saved.
 #include "gl_board.h"
 #include "gl_host.h"
+#include "gl_queue.h"
 #include "gl_tables.h"
 
 #include <cmath>
@@ -286,6 +287,7 @@ void FX_CALL grFogTable(const GrFog_t ft[GR_FOG_TABLE_SIZE])
         return;
     }
     GLBoard& b = gl_board;
+    GL_Drain();   // queued primitives read the table
     std::memcpy(b.fog_table, ft, GR_FOG_TABLE_SIZE);
     for (int i = 0; i < GR_FOG_TABLE_SIZE; ++i)
         b.fog_delta[i] = int16_t(i + 1 < GR_FOG_TABLE_SIZE ? int(ft[i + 1]) - int(ft[i]) : 0);

@@ -126,10 +126,12 @@ TEST_F(Texture3df, FullTable)
 
 TEST_F(Texture3df, TruncatedTexelsEndTheProcess)
 {
+    // The board draws on worker threads, which a forked child would not
+    // have: the child runs the test again from the start, in its own folder.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     WriteFile(scratch.File("short.3df"), Tdf("rgb565", 1, 8, 1, 1, Ramp(20)));
-    const std::string path = scratch.File("short.3df");
     EXPECT_EXIT(BX_LoadTexture("short.3df"), ::testing::ExitedWithCode(255),
-                "Couldn't load texture file " + path + "\\.");
+                "Couldn't load texture file /.*/short\\.3df\\.");
 }
 
 } // namespace

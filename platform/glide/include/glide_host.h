@@ -40,18 +40,30 @@ extern "C" {
 #endif
 
 /* Called at every grBufferSwap with the buffer that has just become the
-** front buffer: width x height visible pixels, stride_pixels (1024) from one
-** row to the next. The pixels stay valid until the next drawing call. */
+** front buffer, as the board keeps it: width x height visible pixels (the
+** screen's size times the board's scale), stride_pixels (1024 at scale 1)
+** from one row to the next. Every primitive submitted before the swap is
+** drawn. The pixels stay valid until the next drawing call. */
 typedef void (*GH_Presenter)(void *user, const uint16_t *pixels, int width, int height,
                              int stride_pixels);
 GH_API void GH_SetPresenter(GH_Presenter presenter, void *user);
 
 /* Copies the visible part of a buffer (0 front, 1 back, 2 aux/depth) into dst,
-** row by row, dst_stride_pixels apart. Returns 1, or 0 when no screen is open
-** or the buffer number is unknown (dst untouched). */
+** row by row, dst_stride_pixels apart, at the screen's size: with a scale
+** above 1, the top-left pixel of each scale x scale block. Returns 1, or 0
+** when no screen is open or the buffer number is unknown (dst untouched). */
 GH_API int GH_CopyBuffer(int buffer, uint16_t *dst, int dst_stride_pixels);
 
-/* One pixel of a buffer (0 front, 1 back, 2 aux/depth); 0 outside the screen. */
+/* The same at the board's full size (GH_BufferSize). */
+GH_API int GH_CopyBufferFull(int buffer, uint16_t *dst, int dst_stride_pixels);
+
+/* The full size of the open screen's buffers (the screen times the scale) in
+** *width and *height (either may be null); returns the scale, 0 (and sizes 0)
+** when no screen is open. */
+GH_API int GH_BufferSize(int *width, int *height);
+
+/* One pixel of a buffer (0 front, 1 back, 2 aux/depth) at screen position
+** (x, y) (the top-left pixel of its block); 0 outside the screen. */
 GH_API uint16_t GH_ReadPixel(int buffer, int x, int y);
 
 typedef struct {
@@ -65,6 +77,14 @@ typedef struct {
     int force_generic;   /* GH_GENERIC_SPANS: 1 draws every span with the generic routine. Default 0. */
     int baseline_isa;    /* GH_BASELINE_ISA: 1 uses the routines built for the basic instruction set
                             even on a processor with AVX2 (pictures are the same). Default 0. */
+    int threads;         /* GH_THREADS: threads that draw; 1 draws on the calling thread; 0 or less
+                            means the machine's hardware threads, at most 16; at most 64.
+                            Pictures are the same for every count. Default 0. Takes effect at
+                            grSstWinOpen. */
+    int scale;           /* GH_SCALE: 1 to 4 (others read as 1): the board keeps buffers scale
+                            times wider and higher than the screen the application sees and draws
+                            every primitive scale times larger. Default 1. Takes effect at
+                            grSstWinOpen. */
 } GH_Config;
 
 GH_API void GH_GetConfig(GH_Config *config);

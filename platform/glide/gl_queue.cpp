@@ -1,0 +1,219 @@
+// gl_queue.cpp: the drawing queue described in gl_queue.h.
+//
+// Two rings, written by the submitting thread only: commands (a primitive
+// and the number of its drawing context) and drawing contexts (a copy of the
+// board's context and span routine, made at the first submission after the
+// context changed). A command slot is written again only once every worker
+// has run the command that used it before; a context slot only once every
+// worker has run the last command that used its old context. The pool
+// (gl_pool.h) counts commands: a command is handed to the workers by
+// publishing the count up to it, a few at a time.
+#include "gl_queue.h"
+
+#include "gl_pool.h"
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+enum class Kind : uint8_t { kTriangle, kLine, kPoint, kClear };
+
+struct Command {
+    Kind kind;
+    uint32_t context;
+    union {
+        GLVertexIn v[3];
+        GLClear clear;
+    };
+};
+
+struct Context {
+    GLDrawContext dc;
+    GLSpanFn span = nullptr;
+    uint64_t last_use = 0;   // the last command that used it (submitting thread only)
+};
+
+constexpr uint64_t kCommands = 8192;    // a power of two
+constexpr uint64_t kContexts = 4096;    // a power of two
+constexpr uint64_t kPublishEvery = 4;
+constexpr int32_t kStripeShift = 3;     // stripes of 8 rows
+
+struct Queue {
+    std::unique_ptr<Command[]> commands;
+    std::unique_ptr<Context[]> contexts;
+    int workers = 0;
+    uint64_t submitted = 0, published = 0;
+    uint64_t done = 0;                   // every worker has run the commands before this
+    uint64_t contexts_made = 0;
+    uint32_t context = 0;                // the context new commands use
+    bool context_stale = true;
+};
+
+Queue g_queue;
+
+void RunCommands(int worker, uint64_t begin, uint64_t end)
+{
+    const Queue& q = g_queue;
+    const GLRows rows{kStripeShift, q.workers, worker};
+    for (uint64_t s = begin; s < end; ++s) {
+        const Command& c = q.commands[s & (kCommands - 1)];
+        const Context& x = q.contexts[c.context & (kContexts - 1)];
+        switch (c.kind) {
+        case Kind::kTriangle: GL_SetupTriangle(x.dc, x.span, c.v, rows); break;
+        case Kind::kLine: GL_SetupLine(x.dc, x.span, c.v[0], c.v[1], rows); break;
+        case Kind::kPoint: GL_SetupPoint(x.dc, x.span, c.v[0], rows); break;
+        case Kind::kClear: GL_ClearRows(x.dc, c.clear, rows); break;
+        }
+    }
+}
+
+void Publish()
+{
+    Queue& q = g_queue;
+    if (q.published == q.submitted) return;
+    q.published = q.submitted;
+    GL_PoolPublish(q.published);
+}
+
+// Blocks until every worker has run the commands before `count`.
+void WaitFor(uint64_t count)
+{
+    Queue& q = g_queue;
+    if (q.done >= count) return;
+    Publish();
+    q.done = GL_PoolDone();
+    if (q.done >= count) return;
+    GL_PoolWait(count);
+    q.done = count;
+}
+
+// Primitives go straight to the span routine: no workers, or a lock hands
+// out a buffer itself.
+bool Direct()
+{
+    const GLBoard& b = gl_board;
+    if (g_queue.workers == 0) return true;
+    if (b.read_lock.held || (b.write_lock.held && !b.write_lock.staged)) {
+        GL_Drain();
+        return true;
+    }
+    return false;
+}
+
+Command& Reserve(Kind kind)
+{
+    Queue& q = g_queue;
+    if (q.context_stale) {
+        const uint64_t j = q.contexts_made++;
+        Context& slot = q.contexts[j & (kContexts - 1)];
+        if (j >= kContexts) WaitFor(slot.last_use + 1);
+        slot.dc = gl_board.dc;
+        slot.span = gl_board.span;
+        q.context = uint32_t(j & (kContexts - 1));
+        q.context_stale = false;
+    }
+    const uint64_t s = q.submitted;
+    if (s >= kCommands) WaitFor(s - kCommands + 1);
+    Command& c = q.commands[s & (kCommands - 1)];
+    c.kind = kind;
+    c.context = q.context;
+    q.contexts[q.context].last_use = s;
+    return c;
+}
+
+void Commit()
+{
+    Queue& q = g_queue;
+    ++q.submitted;
+    if (q.submitted - q.published >= kPublishEvery) Publish();
+}
+
+const GLRows kAllRows{};
+
+// A process that ends with the screen open: the workers finish what they
+// were given before the buffers and tables they draw with are destroyed.
+void DrainAtExit() { GL_Drain(); }
+
+} // namespace
+
+void GL_QueueStart(int threads)
+{
+    GL_QueueStop();
+    Queue& q = g_queue;
+    if (threads <= 1) return;
+    if (!q.commands) {
+        std::atexit(DrainAtExit);
+        q.commands = std::make_unique<Command[]>(kCommands);
+        q.contexts = std::make_unique<Context[]>(kContexts);
+    }
+    q.workers = threads;
+    q.submitted = q.published = q.done = 0;
+    q.contexts_made = 0;
+    q.context_stale = true;
+    GL_PoolStart(threads, RunCommands);
+}
+
+void GL_QueueStop()
+{
+    Queue& q = g_queue;
+    if (q.workers == 0) return;
+    GL_Drain();
+    GL_PoolStop();
+    q.workers = 0;
+}
+
+int GL_QueueWorkers() { return g_queue.workers; }
+
+void GL_QueueContextChanged() { g_queue.context_stale = true; }
+
+void GL_SubmitTriangle(const GLVertexIn v[3])
+{
+    if (Direct()) {
+        GL_SetupTriangle(gl_board.dc, gl_board.span, v, kAllRows);
+        return;
+    }
+    Command& c = Reserve(Kind::kTriangle);
+    c.v[0] = v[0], c.v[1] = v[1], c.v[2] = v[2];
+    Commit();
+}
+
+void GL_SubmitLine(const GLVertexIn& a, const GLVertexIn& b)
+{
+    if (Direct()) {
+        GL_SetupLine(gl_board.dc, gl_board.span, a, b, kAllRows);
+        return;
+    }
+    Command& c = Reserve(Kind::kLine);
+    c.v[0] = a, c.v[1] = b;
+    Commit();
+}
+
+void GL_SubmitPoint(const GLVertexIn& p)
+{
+    if (Direct()) {
+        GL_SetupPoint(gl_board.dc, gl_board.span, p, kAllRows);
+        return;
+    }
+    Command& c = Reserve(Kind::kPoint);
+    c.v[0] = p;
+    Commit();
+}
+
+void GL_SubmitClear(const GLClear& clear)
+{
+    if (Direct()) {
+        GL_ClearRows(gl_board.dc, clear, kAllRows);
+        return;
+    }
+    Command& c = Reserve(Kind::kClear);
+    c.clear = clear;
+    Commit();
+}
+
+void GL_Drain()
+{
+    Queue& q = g_queue;
+    if (q.workers == 0) return;
+    WaitFor(q.submitted);
+}

@@ -1,0 +1,47 @@
+// gl_queue.h: the board's drawing queue. Every primitive (triangle, line,
+// point, buffer clear) is submitted here after GL_PrepareDraw; with worker
+// threads it is queued in submission order together with the drawing
+// context it needs, and every worker draws it on its own rows (gl_setup.h,
+// GLRows), primitive after primitive, so each pixel sees the same operations
+// in the same order whatever the thread count. Without workers (one thread)
+// it is drawn at once on the calling thread.
+//
+// Whatever lets the application or the host look at the frame buffer, or
+// changes what a queued primitive still reads, drains the queue first
+// (GL_Drain). While a lock hands out a buffer itself (a read lock, a direct
+// write lock), primitives are drawn at once on the calling thread, after the
+// queue was drained, so the caller's own pixel accesses and the drawing keep
+// their order.
+#pragma once
+
+#include "gl_setup.h"
+
+#include <cstdint>
+
+// A buffer clear: the 4 x 4 dithered colour pattern, and the depth value
+// when the aux buffer is cleared too.
+struct GLClear {
+    uint16_t pattern[4][4];
+    uint16_t depth;
+    bool depth_too;
+};
+
+// Starts the workers for an opened screen (threads <= 1: none) and stops them.
+void GL_QueueStart(int threads);
+void GL_QueueStop();
+// Worker threads drawing now (0 without the queue).
+int GL_QueueWorkers();
+
+// The drawing context changed (GL_PrepareDraw rebuilt it).
+void GL_QueueContextChanged();
+
+void GL_SubmitTriangle(const GLVertexIn v[3]);
+void GL_SubmitLine(const GLVertexIn& a, const GLVertexIn& b);
+void GL_SubmitPoint(const GLVertexIn& p);
+void GL_SubmitClear(const GLClear& clear);
+
+// Returns once every submitted primitive is drawn.
+void GL_Drain();
+
+// Fills the rows of the clip window a thread owns (gl_board.cpp).
+void GL_ClearRows(const GLDrawContext& dc, const GLClear& clear, const GLRows& rows);
