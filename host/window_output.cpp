@@ -8,8 +8,15 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 
+#include "overlay_text.h"
+#include "png_writer.h"
+#include "report.h"
 #include "sdl_keys.h"
 #include "win32_host.h"
 
@@ -80,9 +87,14 @@ bool WindowOutput::Pump(HWND target) {
         } else if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
             bool down = e.type == SDL_KEYDOWN;
             SDL_Keycode key = e.key.keysym.sym;
-            bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
-            if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER))) {
-                if (down && !e.key.repeat) ToggleFullscreen();
+            WindowKey own = WindowKeyOf(key, e.key.keysym.mod);
+            if (own != WindowKey::None) {
+                if (down && !e.key.repeat) {
+                    if (own == WindowKey::Fullscreen) ToggleFullscreen();
+                    if (own == WindowKey::Help) help_ = !help_;
+                    if (own == WindowKey::FrameRate) showfps_ = !showfps_;
+                    if (own == WindowKey::Screenshot) screenshot_ = true;
+                }
                 continue;
             }
             unsigned vk = VirtualKeyOf(key);
@@ -108,5 +120,72 @@ void WindowOutput::Show(const FrameCapture& capture) {
     SDL_UpdateTexture(texture_, nullptr, capture.pixels565().data(), w * 2);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    ++shown_;
+    double since = std::chrono::duration<double>(std::chrono::steady_clock::now() - fpsstart_).count();
+    if (since >= 0.5) {
+        fps_ = shown_ / since;
+        shown_ = 0;
+        fpsstart_ = std::chrono::steady_clock::now();
+    }
+    DrawOverlay();
     SDL_RenderPresent(renderer_);
+    if (screenshot_) SaveScreenshot(capture);
+}
+
+void WindowOutput::DrawText(int x, int y, int scale, const std::string& text) {
+    for (char c : text) {
+        if (const char* rows = GlyphOf(c))
+            for (int r = 0; r < kGlyphHeight; ++r)
+                for (int col = 0; col < kGlyphWidth; ++col)
+                    if (rows[r * kGlyphWidth + col] == '#') {
+                        SDL_Rect px{x + col * scale, y + r * scale, scale, scale};
+                        SDL_RenderFillRect(renderer_, &px);
+                    }
+        x += (kGlyphWidth + 1) * scale;
+    }
+}
+
+// The overlay lies on the window only; the card's picture (and so every
+// screenshot and recording) stays as the plug-in drew it.
+void WindowOutput::DrawOverlay() {
+    const int scale = 2, line = (kGlyphHeight + 2) * scale;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (help_) {
+        const std::vector<std::string>& lines = KeyHelpLines();
+        SDL_Rect box{8, 8, 0, static_cast<int>(lines.size()) * line + 12};
+        for (const std::string& l : lines)
+            box.w = std::max(box.w, static_cast<int>(l.size()) * (kGlyphWidth + 1) * scale + 12);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 170);
+        SDL_RenderFillRect(renderer_, &box);
+        SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
+        for (std::size_t i = 0; i < lines.size(); ++i) DrawText(14, 14 + static_cast<int>(i) * line, scale, lines[i]);
+    }
+    if (showfps_) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f FPS", fps_);
+        int width = static_cast<int>(std::strlen(text)) * (kGlyphWidth + 1) * scale;
+        SDL_Rect box{texturewidth_ - width - 14, 8, width + 8, line + 6};
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 170);
+        SDL_RenderFillRect(renderer_, &box);
+        SDL_SetRenderDrawColor(renderer_, 255, 255, 0, 255);
+        DrawText(box.x + 4, box.y + 4, scale, text);
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+}
+
+void WindowOutput::SaveScreenshot(const FrameCapture& capture) {
+    screenshot_ = false;
+    auto now = std::chrono::system_clock::now();
+    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+    std::string name = ScreenshotName(local, ms), error;
+    RgbFrame rgb;
+    capture.ToRgb(capture.width(), capture.height(), rgb);
+    if (WritePng(name, rgb, error))
+        Warn("screenshot saved as %s", name.c_str());
+    else
+        Warn("%s", error.c_str());
 }

@@ -1,11 +1,15 @@
 // window_output.h: the host's window on the user's screen (SDL2): the card's
 // screen scaled to the window with its aspect ratio kept, F11 or Alt+Enter
-// toggling full screen, and the keyboard forwarded to the plug-in's window as
-// WM_KEYDOWN / WM_KEYUP (so Escape closes the plug-in as in Winamp). Closing
+// toggling full screen, F1 the list of keys over the picture, F the frames
+// per second, F12 a screenshot of the plug-in's picture (a PNG named by the
+// time, in the current folder), and every other key forwarded to the
+// plug-in's window as WM_KEYDOWN / WM_KEYUP (so Escape closes the plug-in as
+// in Winamp, and key releases come back to the host as Winamp's keys). Closing
 // the window asks the host to stop. While it is open, the plug-in's message
 // boxes are also shown over it (and wait for OK, as on Windows).
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include <windows.h>
@@ -40,6 +44,9 @@ public:
 
 private:
     void ToggleFullscreen();
+    void DrawOverlay();
+    void DrawText(int x, int y, int scale, const std::string& text);
+    void SaveScreenshot(const FrameCapture& capture);
     static void ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type, void* user);
 
     SDL_Window* window_ = nullptr;
@@ -48,4 +55,8 @@ private:
     int texturewidth_ = 0, textureheight_ = 0;
     bool closed_ = false;
     unsigned keys_ = 0;
+    bool help_ = false, showfps_ = false, screenshot_ = false;
+    unsigned shown_ = 0;  // pictures shown since fpsstart_
+    double fps_ = 0;
+    std::chrono::steady_clock::time_point fpsstart_ = std::chrono::steady_clock::now();
 };

@@ -1,7 +1,9 @@
 // Tests of the window mode: the SDL key table and the key messages' lParam,
 // and runs of vishost in a window on a virtual X display (Xvfb), skipped
-// where there is none: the song's length on the sound card's clock, and a
-// clean end when the window is closed.
+// where there is none: the song's length on the sound card's clock, Winamp's
+// keys stepping through songs, and a clean end when the window is closed.
+// Also the host's own window keys, the overlay's font and the screenshot's
+// name.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -13,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "audio_file.h"
 #include "host_child.h"
+#include "overlay_text.h"
 #include "sdl_keys.h"
 
 namespace {
@@ -32,6 +36,31 @@ TEST(HostWindowKeys, SdlKeysBecomeVirtualKeys) {
     EXPECT_EQ(KeyMessageParam(true, false), 0x00000001);
     EXPECT_EQ(KeyMessageParam(true, true), 0x40000001);
     EXPECT_EQ(static_cast<unsigned long>(KeyMessageParam(false, false)), 0xC0000001ul);
+}
+
+TEST(HostWindowKeys, TheHostsOwnKeysAreNotThePluginsKeys) {
+    struct Case {
+        SDL_Keycode key;
+        unsigned mod;
+        WindowKey own;
+    } cases[] = {
+        {SDLK_F11, 0, WindowKey::Fullscreen},   {SDLK_RETURN, KMOD_LALT, WindowKey::Fullscreen},
+        {SDLK_RETURN, 0, WindowKey::None},      {SDLK_F1, 0, WindowKey::Help},
+        {SDLK_F12, 0, WindowKey::Screenshot},   {SDLK_f, 0, WindowKey::FrameRate},
+        {SDLK_f, KMOD_LCTRL, WindowKey::None},  {SDLK_b, 0, WindowKey::None},
+        {SDLK_z, 0, WindowKey::None},           {SDLK_ESCAPE, 0, WindowKey::None},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WindowKeyOf(c.key, c.mod), c.own) << SDL_GetKeyName(c.key) << " " << c.mod;
+}
+
+TEST(HostWindowKeys, TheKeyListCanBeDrawnAndScreenshotsAreNamedByTime) {
+    for (const std::string& line : KeyHelpLines())
+        for (char c : line) EXPECT_TRUE(c == ' ' || GlyphOf(c) != nullptr) << "no glyph for '" << c << "' in " << line;
+    EXPECT_EQ(GlyphOf('a'), GlyphOf('A'));
+    EXPECT_EQ(GlyphOf('~'), nullptr);
+    std::tm t{};
+    t.tm_year = 126, t.tm_mon = 11, t.tm_mday = 18, t.tm_hour = 9, t.tm_min = 5, t.tm_sec = 7;
+    EXPECT_EQ(ScreenshotName(t, 42), "vishost-20261218-090507-042.png");
 }
 
 // A virtual X display (Xvfb) for the length of a test; display() is empty
@@ -90,6 +119,26 @@ TEST(HostWindowRun, PlaysTheSongInAWindowFollowingTheSoundCard) {
     EXPECT_NE(r.out.find("ended: end of song (0)\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("quit: called\n"), std::string::npos) << r.out;
     EXPECT_GE(hosttest::CountOf(r.err, "fake: Render"), 5) << "frames all through the half second";
+}
+
+TEST(HostWindowRun, KeysThePluginForwardsStepToTheNextSong) {
+    VirtualDisplay x;
+    if (x.display().empty()) GTEST_SKIP() << "no virtual X display (Xvfb)";
+    std::string dir = hosttest::ScratchDir("host_window");
+    std::string plugin = hosttest::CopyOndrel(dir);
+    if (plugin.empty()) GTEST_SKIP() << "vis_ondrel.so is not built";
+    for (const char* name : {"one.wav", "two.wav"}) {
+        AudioClip clip;
+        clip.samples.assign(2 * 44100 * 3, 0);
+        std::string error;
+        ASSERT_TRUE(WriteWavFile(dir + "/" + name, clip, clip.frames(), error)) << error;
+    }
+    hosttest::ChildResult r = hosttest::RunChild(
+        dir, {"--verbose", "--plugin", plugin, "--frames", "12", "--key-at", "4:b", "one.wav", "two.wav"}, WindowEnv(x));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("mode: window\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("audio: two.wav"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("key: next (song 2/2"), std::string::npos) << r.out;
 }
 
 TEST(HostWindowRun, AMissingSoundDeviceIsOneLineWithoutTheSoundLibrarysOwn) {
