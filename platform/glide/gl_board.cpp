@@ -133,6 +133,9 @@ bool GL_PrepareDraw()
     dc.tc_alpha_factor = rs.tc_alpha_factor;
     dc.tc_rgb_invert = rs.tc_rgb_invert;
     dc.tc_alpha_invert = rs.tc_alpha_invert;
+    dc.detail_bias = rs.tex_detail_bias * 256;
+    dc.detail_scale = rs.tex_detail_scale;
+    dc.detail_max = rs.tex_detail_max;
     GL_PrepareTexture(dc, rs);
 
     dc.bayer4 = t.bayer4;
@@ -173,7 +176,7 @@ void GL_ClearRows(const GLDrawContext& dc, const GLClear& clear, const GLRows& r
             // Four pixels of the row's pattern as one word, aligned to x % 4 = 0.
             uint64_t word;
             std::memcpy(&word, p, sizeof(word));
-            int32_t x = x0;
+            int32_t x = GLPixelOps{dc.words.w1}.no_colour_write() ? x1 : x0;   // grColorMask can turn colour off
             for (; x < x1 && (x & 3) != 0; ++x) row[x] = p[x & 3];
             for (; x + 4 <= x1; x += 4) std::memcpy(row + x, &word, sizeof(word));
             for (; x < x1; ++x) row[x] = p[x & 3];
@@ -369,6 +372,10 @@ void FX_CALL grBufferClear(GrColor_t color, GrAlpha_t alpha, FxU16 depth)
         }
     clear.depth = depth;
     clear.depth_too = b.rs.depth_mask && dc.aux;
+    // Buffer clears count as pixels written (not as pixels in), in board pixels.
+    gl_counters.pixels_out.fetch_add(uint32_t(dc.clip_x1 - dc.clip_x0) * uint32_t(dc.clip_y1 - dc.clip_y0) *
+                                         uint32_t(dc.scale * dc.scale),
+                                     std::memory_order_relaxed);
     GL_SubmitClear(clear);
 }
 

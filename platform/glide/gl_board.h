@@ -69,6 +69,7 @@ struct GLDrawContext {
     // texture combine unit (used when the colour path's texture field is 2)
     int32_t tc_rgb_function = 1, tc_rgb_factor = 0, tc_alpha_function = 1, tc_alpha_factor = 0;
     int32_t tc_rgb_invert = 0, tc_alpha_invert = 0;
+    int32_t detail_bias = 0, detail_scale = 1, detail_max = 255;   // detail factor: bias in 1/256 level
     // texture source, decoded (gl_texcache.h): levels by Glide LOD number,
     // valid from lod_large to lod_small
     const uint32_t* texels = nullptr;  // A8R8G8B8

@@ -11,7 +11,10 @@
 // Per pixel, in this order: depth test (value computed, biased, compared;
 // written last), texture fetch, chroma key on the colour unit's "other"
 // input, colour and alpha combine, alpha test, fog, blend with the
-// destination, dither to RGB 5-6-5, colour write, depth write.
+// destination, dither to RGB 5-6-5, colour write (unless grColorMask turned
+// it off), depth write. The pixels that enter, fail each test and are
+// written are counted (gl_stats.h), in lane sums per block added up once
+// per batch of spans.
 //
 // The pixels are processed in blocks of GL_BLOCK, stage by stage over the
 // block (plain loops of fixed length over small arrays that the compiler
@@ -30,6 +33,7 @@
 
 #include "gl_board.h"
 #include "gl_pixel.h"
+#include "gl_stats.h"
 #include "gl_texel.h"
 #include "gl_vec.h"
 
@@ -55,9 +59,33 @@ GL_INLINE int32_t GL_BlockStep(int64_t step)
     return int32_t(step < -limit ? -limit : (step > limit ? limit : step));
 }
 
+// Pixel counts of a batch of spans, as negated lane sums of the pass masks
+// (a passing lane is -1).
+struct GLPixelTally {
+    GLVI chroma_fail{}, z_fail{}, a_fail{}, out{};
+    uint32_t in_scalar = 0, out_scalar = 0;   // counted per span where no lane sums are needed
+
+    GL_INLINE void Add(const GLPixelTally& t)
+    {
+        chroma_fail += t.chroma_fail, z_fail += t.z_fail, a_fail += t.a_fail, out += t.out;
+        in_scalar += t.in_scalar, out_scalar += t.out_scalar;
+    }
+
+    static uint32_t Sum(GLVI v)
+    {
+        int32_t s = 0;
+        for (int i = 0; i < GL_BLOCK; ++i) s -= v[i];
+        return uint32_t(s);
+    }
+    GLPixelCounts Counts() const
+    {
+        return {in_scalar, Sum(chroma_fail), Sum(z_fail), Sum(a_fail), Sum(out) + out_scalar};
+    }
+};
+
 template <uint32_t W0, uint32_t W1, uint32_t W2>
 GL_INLINE void GL_SpanBody(const GLDrawContext& dc, const GLGradients& gradients, const GLSpanStart& start, int y,
-                           int x0, int x1)
+                           int x0, int x1, GLPixelTally& span_tally)
 {
     // Local copies of the span's values and of the context's scalars: the
     // frame-buffer stores of every block could otherwise alias them, and
@@ -78,6 +106,13 @@ GL_INLINE void GL_SpanBody(const GLDrawContext& dc, const GLGradients& gradients
     const GLColorPath cp{W0 == GL_LIVE ? dc.words.w0 : W0};
     const GLPixelOps po{W1 == GL_LIVE ? dc.words.w1 : W1};
     const GLTexMode tm{W2 == GL_LIVE ? dc.words.w2 : W2};
+
+    // The counts of this span, kept in registers (the frame-buffer stores
+    // could alias a tally in memory). Without a test every pixel in is out.
+    GLPixelTally tally;
+    const bool tests = po.depth_mode() != GR_DEPTHBUFFER_DISABLE || po.chroma() || po.alpha_function() != GR_CMP_ALWAYS;
+    tally.in_scalar = uint32_t(x1 - x0);
+    if (!tests) tally.out_scalar = uint32_t(x1 - x0);
 
     uint16_t* const crow = dc.colour + size_t(y) * size_t(dc.row_pixels);
     uint16_t* const zrow = dc.aux ? dc.aux + size_t(y) * size_t(dc.row_pixels) : nullptr;
@@ -115,7 +150,9 @@ GL_INLINE void GL_SpanBody(const GLDrawContext& dc, const GLGradients& gradients
             if (mode != GR_DEPTHBUFFER_DISABLE) {
                 stored_depth = GL_Load16(zblock);
                 const GLVI incoming = to_bias ? GL_Splat(depth_bias & 0xFFFF) : depth;
-                live &= GL_Compare(po.depth_function(), incoming, stored_depth);
+                const GLVI passed = live & GL_Compare(po.depth_function(), incoming, stored_depth);
+                tally.z_fail += live & ~passed;
+                live = passed;
             }
         }
 
@@ -132,9 +169,9 @@ GL_INLINE void GL_SpanBody(const GLDrawContext& dc, const GLGradients& gradients
             const GLVF w = 1.0f / oowc;
             const GLVI s16 = GL_TexCoord((st.sow + gr.dsowdx * kf) * w);
             const GLVI t16 = GL_TexCoord((st.tow + gr.dtowdx * kf) * w);
-            GLVI lod = GL_Splat(lod_large), magnified{}, lod_fraction{};
+            GLVI lod = GL_Splat(lod_large), magnified{}, lod_fraction{}, l{};
             if (tm.lod()) {
-                const GLVI l = gr.lodbase + lod_bias + GL_Log2W(GL_FloatBits(oowc));
+                l = gr.lodbase + lod_bias + GL_Log2W(GL_FloatBits(oowc));
                 magnified = l < lod_min8;
                 if (tm.mipmap() != GR_MIPMAP_DISABLE) lod = GL_Clamp((l + lod_pattern) >> 8, lod_large, lod_small);
                 lod_fraction = l & 0xFF;
@@ -150,7 +187,7 @@ GL_INLINE void GL_SpanBody(const GLDrawContext& dc, const GLGradients& gradients
                                        ? GL_QuadIndices<true>(tm, dc, s16, t16, lod, magnified, low)
                                        : GL_QuadIndices<false>(tm, dc, s16, t16, lod, magnified, low);
             texel = GL_Filter(texels, q);
-            if (cp.texture() == 2) texel = GL_TexCombine(dc, texel, lod_fraction);
+            if (cp.texture() == 2) texel = GL_TexCombine(dc, texel, lod_fraction, l);
         }
 
         // Combine, alpha test, fog, blend, dither and write.
@@ -169,6 +206,12 @@ GL_INLINE void GL_SpanBody(const GLDrawContext& dc, const GLGradients& gradients
         case GR_COMBINE_LOCAL_CONSTANT: lr = const_r, lg = const_g, lb = const_b; break;
         default: lr = lg = lb = dep >> 8; break;
         }
+        if (cp.local_by_texture_alpha()) {
+            // grAlphaControlsITRGBLighting: bit 7 of the texel's alpha picks
+            // the constant colour, else the iterated one.
+            const GLVI constant = (ta & 0x80) != 0;
+            lr = GL_Pick(constant, const_r, ir), lg = GL_Pick(constant, const_g, ig), lb = GL_Pick(constant, const_b, ib);
+        }
         GLVI aother;
         switch (cp.ac_other()) {
         case GR_COMBINE_OTHER_ITERATED: aother = ia; break;
@@ -183,7 +226,11 @@ GL_INLINE void GL_SpanBody(const GLDrawContext& dc, const GLGradients& gradients
         }
 
         // Chroma key on the colour unit's other input, all 24 bits.
-        if (po.chroma()) live &= (orr << 16 | og << 8 | ob) != int32_t(chroma_rgb);
+        if (po.chroma()) {
+            const GLVI passed = live & ((orr << 16 | og << 8 | ob) != int32_t(chroma_rgb));
+            tally.chroma_fail += live & ~passed;
+            live = passed;
+        }
 
         // Colour and alpha combine. The level-of-detail fraction belongs to
         // the texture unit: it reads 0 here.
@@ -198,7 +245,12 @@ GL_INLINE void GL_SpanBody(const GLDrawContext& dc, const GLGradients& gradients
         const GLVI ca = GL_CombineChannel(cp.ac_function(), aother, alocal, alocal, fa, cp.ac_invert());
 
         // Alpha test.
-        if (po.alpha_function() != GR_CMP_ALWAYS) live &= GL_Compare(po.alpha_function(), ca, GL_Splat(alpha_ref));
+        if (po.alpha_function() != GR_CMP_ALWAYS) {
+            const GLVI passed = live & GL_Compare(po.alpha_function(), ca, GL_Splat(alpha_ref));
+            tally.a_fail += live & ~passed;
+            live = passed;
+        }
+        if (tests) tally.out += live;
 
         // Fog.
         const GLVI pr = cr, pg = cg, pb = cb;
@@ -235,12 +287,13 @@ GL_INLINE void GL_SpanBody(const GLDrawContext& dc, const GLGradients& gradients
         // Dither and write; dead pixels write back what was there.
         const GLVI pixel = GL_Dither5(cr, dither_pattern, dither) << 11 | GL_Dither6(cg, dither_pattern, dither) << 5 |
                            GL_Dither5(cb, dither_pattern, dither);
-        GL_Store16(cblock, GL_Pick(live, pixel, old));
+        if (!po.no_colour_write()) GL_Store16(cblock, GL_Pick(live, pixel, old));
         if (po.depth_write()) {
             if (po.depth_mode() == GR_DEPTHBUFFER_DISABLE) stored_depth = GL_Load16(zblock);
             GL_Store16(zblock, GL_Pick(live, depth, stored_depth));
         }
     }
+    span_tally.Add(tally);
 }
 
 // The span routine of one set of words, for the instruction set this file is
@@ -249,6 +302,7 @@ GL_INLINE void GL_SpanBody(const GLDrawContext& dc, const GLGradients& gradients
 template <uint32_t W0, uint32_t W1, uint32_t W2>
 void GL_SpanRoutine(const GLDrawContext& dc, const GLGradients& gr, const GLSpan* spans, int count)
 {
+    GLPixelTally tally;
     for (int i = 0; i < count; ++i) {
         if (i + 2 < count) {
             const GLSpan& ahead = spans[i + 2];
@@ -261,8 +315,9 @@ void GL_SpanRoutine(const GLDrawContext& dc, const GLGradients& gr, const GLSpan
             }
         }
         const GLSpan& s = spans[i];
-        GL_SpanBody<W0, W1, W2>(dc, gr, s.start, s.y, s.x0, s.x1);
+        GL_SpanBody<W0, W1, W2>(dc, gr, s.start, s.y, s.x0, s.x1, tally);
     }
+    tally.Counts().AddTo(gl_counters);
 }
 
 } // namespace

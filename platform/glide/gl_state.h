@@ -121,6 +121,7 @@ constexpr uint32_t GL_Field(uint32_t word, unsigned shift, unsigned bits)
 //   10-11 colour other  12 colour invert
 //   13-16 alpha function  17-20 alpha factor  21-22 alpha local  23-24 alpha other
 //   25 alpha invert  26-27 texture: 0 none (texel 0), 1 texel as is, 2 through the texture combine
+//   28 the texel's alpha picks the colour unit's local input (grAlphaControlsITRGBLighting)
 struct GLColorPath {
     uint32_t v;
     constexpr uint32_t cc_function() const { return GL_Field(v, 0, 4); }
@@ -134,6 +135,7 @@ struct GLColorPath {
     constexpr uint32_t ac_other() const { return GL_Field(v, 23, 2); }
     constexpr bool ac_invert() const { return GL_Field(v, 25, 1) != 0; }
     constexpr uint32_t texture() const { return GL_Field(v, 26, 2); }
+    constexpr bool local_by_texture_alpha() const { return GL_Field(v, 28, 1) != 0; }
 };
 
 // Word 1: per-pixel operations.
@@ -141,7 +143,7 @@ struct GLColorPath {
 //   7-9 alpha test function (7 no test)  10 chroma key  11-12 fog mode
 //   13-14 fog flags (1 MULT2, 2 ADD2)  15-18 blend source factor
 //   19-22 blend destination factor  23-24 dither (GR_DITHER_*)
-//   25 a combine unit reads the depth value
+//   25 a combine unit reads the depth value  26 no colour write (grColorMask)
 struct GLPixelOps {
     uint32_t v;
     constexpr uint32_t depth_mode() const { return GL_Field(v, 0, 3); }
@@ -155,6 +157,7 @@ struct GLPixelOps {
     constexpr uint32_t blend_df() const { return GL_Field(v, 19, 4); }
     constexpr uint32_t dither() const { return GL_Field(v, 23, 2); }
     constexpr bool depth_value_read() const { return GL_Field(v, 25, 1) != 0; }
+    constexpr bool no_colour_write() const { return GL_Field(v, 26, 1) != 0; }
     constexpr bool blending() const { return !(blend_sf() == GR_BLEND_ONE && blend_df() == GR_BLEND_ZERO); }
     constexpr bool needs_depth() const { return depth_mode() != 0 || depth_value_read() || fog_mode() == GR_FOG_WITH_ITERATED_Z; }
 };
@@ -234,7 +237,8 @@ constexpr GLWords GL_NormaliseState(const GLRenderState& s, const GLBoardFacts& 
     const bool cc_local_used = GL_FnUsesLocal(ccf) || reads_local(ccfac_read);
     const bool cc_reads_alocal = GL_FnAddsLocalAlpha(ccf) || reads_local_alpha(ccfac_read);
     const bool cc_reads_aother = reads_other_alpha(ccfac_read);
-    const bool cc_reads_texalpha = reads_texture_alpha(ccfac_read);
+    const bool local_by_alpha = s.alpha_controls_itrgb != 0 && (cc_local_used || !reduce);
+    const bool cc_reads_texalpha = reads_texture_alpha(ccfac_read) || local_by_alpha;
 
     // Alpha unit: its output matters only to the alpha test and the blend.
     const uint32_t acfac_read = alpha_used && GL_FnUsesFactor(acf) ? acfac : 0u;
@@ -266,7 +270,7 @@ constexpr GLWords GL_NormaliseState(const GLRenderState& s, const GLBoardFacts& 
 
     GLWords w;
     w.w0 = ccf | ccfac << 4 | ccl << 8 | cco << 10 | cci << 12 | acf << 13 | acfac << 17 | acl << 21 | aco << 23 |
-           aci << 25 | texture << 26;
+           aci << 25 | texture << 26 | (local_by_alpha ? 1u : 0u) << 28;
 
     uint32_t fog = uint32_t(s.fog_mode) & 3u, fog_flags = (uint32_t(s.fog_mode) >> 8) & 3u;
     uint32_t dmode = facts.has_aux ? uint32_t(s.depth_mode) : 0u;
@@ -285,7 +289,7 @@ constexpr GLWords GL_NormaliseState(const GLRenderState& s, const GLBoardFacts& 
     const uint32_t bsf = blend_on ? sf : uint32_t(GR_BLEND_ONE), bdf = blend_on ? df : uint32_t(GR_BLEND_ZERO);
     const uint32_t dither = facts.dither_allowed ? uint32_t(s.dither_mode) : 0u;
     w.w1 = dmode | dfn << 3 | dwrite << 6 | afn << 7 | (chroma ? 1u : 0u) << 10 | fog << 11 | fog_flags << 13 |
-           bsf << 15 | bdf << 19 | dither << 23 | (depth_read ? 1u : 0u) << 25;
+           bsf << 15 | bdf << 19 | dither << 23 | (depth_read ? 1u : 0u) << 25 | (s.rgb_write ? 0u : 1u) << 26;
 
     if (texture != 0) {
         const uint32_t minb = s.tex_min_filter == GR_TEXTUREFILTER_BILINEAR ? 1u : 0u;

@@ -200,8 +200,10 @@ GL_INLINE GLVU GL_Filter(const uint32_t* texels, const GLTexelQuads& q)
 }
 
 // TMU 0's combine unit on its own texel: local = the texel, other = 0 (no
-// upstream unit). Detail factor reads 0.
-GL_INLINE GLVU GL_TexCombine(const GLDrawContext& dc, GLVU texel, GLVI lod_fraction)
+// upstream unit). The factor code 4 is the detail factor here (the texture
+// alpha in the colour unit): ((bias - lod) << scale) >> 8 with lod and bias
+// in 1/256 level, limited to 0 .. detail maximum (grTexDetailControl).
+GL_INLINE GLVU GL_TexCombine(const GLDrawContext& dc, GLVU texel, GLVI lod_fraction, GLVI lod)
 {
     const GLVI a = (GLVI)(texel >> 24), r = (GLVI)((texel >> 16) & 255), g = (GLVI)((texel >> 8) & 255),
                b = (GLVI)(texel & 255);
@@ -209,10 +211,11 @@ GL_INLINE GLVU GL_TexCombine(const GLDrawContext& dc, GLVU texel, GLVI lod_fract
     const uint32_t rf = GL_StoredFunction(dc.tc_rgb_function), af = GL_StoredFunction(dc.tc_alpha_function);
     const uint32_t rfac = uint32_t(dc.tc_rgb_factor), afac = uint32_t(dc.tc_alpha_factor);
     const bool ri = dc.tc_rgb_invert != 0, ai = dc.tc_alpha_invert != 0;
-    const GLVI fr = GL_CombineFactor(rfac, r, zero, a, zero, lod_fraction);
-    const GLVI fg = GL_CombineFactor(rfac, g, zero, a, zero, lod_fraction);
-    const GLVI fb = GL_CombineFactor(rfac, b, zero, a, zero, lod_fraction);
-    const GLVI fa = GL_CombineFactor(afac, a, zero, a, zero, lod_fraction);
+    const GLVI detail = GL_Clamp(((dc.detail_bias - lod) << dc.detail_scale) >> 8, 0, dc.detail_max);
+    const GLVI fr = GL_CombineFactor(rfac, r, zero, a, detail, lod_fraction);
+    const GLVI fg = GL_CombineFactor(rfac, g, zero, a, detail, lod_fraction);
+    const GLVI fb = GL_CombineFactor(rfac, b, zero, a, detail, lod_fraction);
+    const GLVI fa = GL_CombineFactor(afac, a, zero, a, detail, lod_fraction);
     const GLVU cr = (GLVU)GL_CombineChannel(rf, zero, r, a, fr, ri);
     const GLVU cg = (GLVU)GL_CombineChannel(rf, zero, g, a, fg, ri);
     const GLVU cb = (GLVU)GL_CombineChannel(rf, zero, b, a, fb, ri);

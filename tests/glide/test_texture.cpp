@@ -261,11 +261,15 @@ TEST_F(Texture, MemoryRequiredAndAddressRange)
         {GR_LOD_1, GR_LOD_1, GR_ASPECT_1x1, GR_TEXFMT_INTENSITY_8, 8},          // counted 2 x 2, rounded to 8
         {GR_LOD_8, GR_LOD_8, GR_ASPECT_8x1, GR_TEXFMT_INTENSITY_8, 16},         // 8 x 1 counted 8 x 2
         {GR_LOD_2, GR_LOD_64, GR_ASPECT_1x2, GR_TEXFMT_ARGB_4444, 2 * (32 * 64 + 16 * 32 + 8 * 16 + 4 * 8 + 2 * 4 + 2 * 2)},
+        // The card's table for 8:1, small levels padded.
+        {GR_LOD_1, GR_LOD_256, GR_ASPECT_8x1, GR_TEXFMT_RGB_565, 2 * (8192 + 2048 + 512 + 128 + 32 + 16 + 8 + 4 + 4)},
+        {GR_LOD_1, GR_LOD_8, GR_ASPECT_1x4, GR_TEXFMT_8BIT, 16 + 8 + 4 + 4},
     };
     for (const Case& c : cases) {
         GrTexInfo info{c.small_lod, c.large_lod, c.aspect, c.format, nullptr};
         EXPECT_EQ(grTexTextureMemRequired(GR_MIPMAPLEVELMASK_BOTH, &info), c.bytes)
             << "lods " << c.small_lod << ".." << c.large_lod << " aspect " << c.aspect << " format " << c.format;
+        EXPECT_EQ(grTexCalcMemRequired(c.small_lod, c.large_lod, c.aspect, c.format), c.bytes);
     }
     EXPECT_EQ(grTexMinAddress(GR_TMU0), 0u);
     EXPECT_EQ(grTexMaxAddress(GR_TMU0), 2u * 1024 * 1024 - 8);
