@@ -24,6 +24,7 @@
 #include "demo_song.h"
 #include "frame_capture.h"
 #include "frame_clock.h"
+#include "glide_host.h"
 #include "host_window.h"
 #include "interrupt.h"
 #include "offline_output.h"
@@ -151,6 +152,7 @@ public:
     int Run();
 
 private:
+    void ConfigureBoard();
     bool PlanRun(std::string& error);
     bool PlanOffline(std::string& error);
     LoopResult Loop(winampVisModule& module, bool& outputfailed);
@@ -168,7 +170,21 @@ private:
     std::unique_ptr<FrameCapture> capture_;
     std::FILE* visdump_ = nullptr;
     std::string outputerror_;
+    int scale_ = 1;                       // the board's scale: the window shows its full size
 };
+
+// --threads and --scale go to the software board before the plug-in opens
+// its screen; without them the board keeps its own settings (GH_THREADS,
+// GH_SCALE).
+void Host::ConfigureBoard() {
+    GH_Config config;
+    GH_GetConfig(&config);
+    if (options_.threads > 0) config.threads = options_.threads;
+    if (options_.scale > 0) config.scale = options_.scale;
+    GH_SetConfig(&config);
+    GH_GetConfig(&config);
+    scale_ = config.scale;
+}
 
 bool Host::PlanRun(std::string& error) {
     plan_.mode = options_.mode;
@@ -205,7 +221,7 @@ bool Host::PlanRun(std::string& error) {
         plan_.clock = plan_.ownclock.get();
         if (plan_.mode == HostMode::Headless) return true;
         display_ = std::make_unique<WindowOutput>();
-        if (!display_->Open("vishost: " + std::string(Text(plugin_.header->description)), 640, 480, error))
+        if (!display_->Open("vishost: " + std::string(Text(plugin_.header->description)), 640 * scale_, 480 * scale_, error))
             return false;
         capture_ = std::make_unique<FrameCapture>();
         return true;
@@ -215,7 +231,7 @@ bool Host::PlanRun(std::string& error) {
     const bool window = plan_.mode == HostMode::Window;
     if (window) {
         display_ = std::make_unique<WindowOutput>();
-        if (!display_->Open("vishost: " + std::string(Text(plugin_.header->description)), 640, 480, error))
+        if (!display_->Open("vishost: " + std::string(Text(plugin_.header->description)), 640 * scale_, 480 * scale_, error))
             return false;
     }
     playback_ = std::make_unique<Playback>(songs, startUs, durationUs, window, !options_.nodelay);
@@ -361,6 +377,7 @@ int Host::Run() {
         Report("config: called\n");
         return 0;
     }
+    ConfigureBoard();
     if (!PlanRun(error)) return Fail(error);
     module.sRate = playback_ ? playback_->rate() : sound_->rate();
     if (!options_.visdump.empty() && (visdump_ = OpenVisDump(options_.visdump, error)) == nullptr) return Fail(error);

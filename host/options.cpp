@@ -144,6 +144,11 @@ const char* UsageText() {
            "                       (default: veryfast for H.264, faster for VP9)\n"
            "  --crf N              the video's constant quality, lower is better: 0-51 for\n"
            "                       H.264 (default 18), 0-63 for VP9 (default 30)\n"
+           "  --threads N          the software board's drawing threads, 1 to 64 (default:\n"
+           "                       GH_THREADS, or the machine's hardware threads, at most 16)\n"
+           "  --scale K            the board's internal resolution: the picture, the window\n"
+           "                       and every output K times wider and higher, 1 to 4\n"
+           "                       (default: GH_SCALE, or 1; --scale 3 gives 1920 x 1440)\n"
            "\n"
            "The plug-in:\n"
            "  --plugin PATH        plug-in to load (default: vis_ondrel.so beside vishost)\n"
@@ -299,6 +304,15 @@ ParseResult ParseOptions(int argc, char** argv, HostOptions& o, std::string& err
                 return ParseResult::Error;
             }
             o.fps = static_cast<unsigned>(n);
+        } else if (arg == "--threads" || arg == "--scale") {
+            if (!take()) return ParseResult::Error;
+            const bool threads = arg == "--threads";
+            if (!ParseUnsigned(value, threads ? 64 : 4, n) || n == 0) {
+                error = threads ? "--threads needs a thread count from 1 to 64, not \"" + value + "\""
+                                : "--scale needs a scale from 1 to 4, not \"" + value + "\"";
+                return ParseResult::Error;
+            }
+            (threads ? o.threads : o.scale) = static_cast<int>(n);
         } else if (arg == "--still") {
             if (!take()) return ParseResult::Error;
             StillRequest still{0, ""};

@@ -2,7 +2,7 @@
 // by the files of the Glide library. Nothing here is visible to applications.
 //
 // The board: a screen of two 16-bit RGB 5-6-5 colour buffers and one 16-bit
-// aux (depth) buffer, each GL_ROW_PIXELS pixels per row and as many rows as
+// aux (depth) buffer, each row_pixels (GL_ROW_PIXELS at scale 1) pixels per row and as many rows as
 // the screen is high; one texture unit (TMU 0) whose memory is a byte array
 // of 2 or 4 MB; the render state (gl_state.h); the palette, NCC and fog
 // tables; the linear-frame-buffer locks.

@@ -26,6 +26,13 @@
 // when the lock is taken and a copy kept; at unlock each pixel that differs
 // from its copy is decoded and written.
 //
+// At a board scale K above 1 the buffers hold K x K board pixels for each
+// screen pixel (gl_board.h), and every lock takes the general staged form at
+// the screen's size: a staged or copied pixel is the top-left pixel of its
+// block, and a pixel written back (one the program changed) sets the whole
+// block; region reads return top-left pixels and region writes set blocks.
+// A read lock's copy is then taken at the lock.
+//
 // A lock names a role, front or back buffer, not a memory: held across
 // grBufferSwap it keeps reaching the buffer of its role. A staged surface is
 // written back into the buffer it was filled from before the swap and
@@ -70,6 +77,26 @@ uint16_t* Pixels(int32_t physical)
 {
     GLBoard& b = gl_board;
     return physical == 2 ? b.aux : b.buffers[physical];
+}
+
+// The index of the top-left board pixel of screen pixel (x, y)'s block; at
+// scale 1 that is y * GL_ROW_PIXELS + x.
+size_t BlockIndex(int32_t x, int32_t y)
+{
+    const GLBoard& b = gl_board;
+    return size_t(y) * size_t(b.scale) * size_t(b.row_pixels) + size_t(x) * size_t(b.scale);
+}
+
+// Sets screen pixel (x, y)'s block of a buffer.
+void SetBlock(uint16_t* buffer, int32_t x, int32_t y, uint16_t value)
+{
+    const GLBoard& b = gl_board;
+    uint16_t* p = buffer + BlockIndex(x, y);
+    if (b.scale == 1) {
+        *p = value;
+        return;
+    }
+    for (int32_t dy = 0; dy < b.scale; ++dy, p += b.row_pixels) std::fill(p, p + b.scale, value);
 }
 
 uint32_t FromArgb(uint32_t argb, int32_t format)
@@ -272,10 +299,12 @@ void FillGeneral(GLLfbStaging& st, const GLLfbLock& lock)
     if (wide) st.pixels32.assign(pixels, 0); else st.pixels16.assign(pixels, 0);
     const uint16_t* colour = Pixels(lock.buffer);
     for (int32_t y = 0; y < b.height; ++y) {
-        const size_t from = size_t(lock.flip ? b.height - 1 - y : y) * GL_ROW_PIXELS, to = size_t(y) * GL_ROW_PIXELS;
+        const int32_t from_y = lock.flip ? b.height - 1 - y : y;
+        const size_t to = size_t(y) * GL_ROW_PIXELS;
         for (int32_t x = 0; x < b.width; ++x) {
-            const uint16_t depth = b.aux ? b.aux[from + size_t(x)] : 0;
-            uint32_t v = Encode(lock.write_mode, colour[from + size_t(x)], depth, b.lfb_write_format);
+            const size_t from = BlockIndex(x, from_y);
+            const uint16_t depth = b.aux ? b.aux[from] : 0;
+            uint32_t v = Encode(lock.write_mode, colour[from], depth, b.lfb_write_format);
             if (wide) {
                 v = Swizzle(v, rs.lfb_swizzle_bytes != 0, rs.lfb_swap_words != 0);
                 st.pixels32[to + size_t(x)] = v;
@@ -296,15 +325,16 @@ void FlushGeneral(const GLLfbStaging& st, const GLLfbLock& lock)
     uint16_t* colour = Pixels(lock.buffer);
     uint16_t* aux = IsDepthMode(lock.write_mode) ? b.aux : nullptr;
     for (int32_t y = 0; y < b.height; ++y) {
-        const size_t from = size_t(y) * GL_ROW_PIXELS, to = size_t(lock.flip ? b.height - 1 - y : y) * GL_ROW_PIXELS;
+        const size_t from = size_t(y) * GL_ROW_PIXELS;
+        const int32_t to_y = lock.flip ? b.height - 1 - y : y;
         for (int32_t x = 0; x < b.width; ++x) {
             const uint32_t v = wide ? st.pixels32[from + size_t(x)] : st.pixels16[from + size_t(x)];
             if (v == filled[from + size_t(x)]) continue;
             uint16_t c, depth;
             Decode(lock.write_mode, wide ? Swizzle(v, rs.lfb_swizzle_bytes != 0, rs.lfb_swap_words != 0) : v,
                    b.lfb_write_format, c, depth);
-            colour[to + size_t(x)] = c;
-            if (aux) aux[to + size_t(x)] = depth;
+            SetBlock(colour, x, to_y, c);
+            if (aux) SetBlock(aux, x, to_y, depth);
         }
     }
 }
@@ -328,16 +358,18 @@ void FlushAny(const GLLfbLock& lock)
         FlushStaging(b.staging, lock.write_mode, Pixels(lock.buffer), b.width, b.height, b.lfb_write_format);
 }
 
-// A lower-left read lock's copy, rows flipped.
+// A read lock's copy (a lower-left lock's rows flipped; at a scale above 1
+// the top-left pixel of every block).
 void FillReadCopy(const GLLfbLock& lock)
 {
     const GLBoard& b = gl_board;
     std::vector<uint16_t>& copy = General().read_copy;
     copy.assign(size_t(GL_ROW_PIXELS) * size_t(b.height), 0);
     const uint16_t* src = Pixels(lock.buffer);
-    for (int32_t y = 0; y < b.height; ++y)
-        std::memcpy(copy.data() + size_t(y) * GL_ROW_PIXELS, src + size_t(b.height - 1 - y) * GL_ROW_PIXELS,
-                    size_t(b.width) * 2);
+    for (int32_t y = 0; y < b.height; ++y) {
+        const int32_t from_y = lock.flip ? b.height - 1 - y : y;
+        for (int32_t x = 0; x < b.width; ++x) copy[size_t(y) * GL_ROW_PIXELS + size_t(x)] = src[BlockIndex(x, from_y)];
+    }
 }
 
 bool InsideScreen(FxU32 x, FxU32 y, FxU32 w, FxU32 h)
@@ -374,7 +406,7 @@ void GL_SwapUnderLocks()
     if (colour_role(w) && w.staged) FlushAny(w);
     const bool direct = (colour_role(w) && !w.staged) || (colour_role(r) && !r.general);
     if (direct) {
-        const size_t pixels = size_t(GL_ROW_PIXELS) * size_t(b.height);
+        const size_t pixels = size_t(b.row_pixels) * size_t(b.height) * size_t(b.scale);
         std::swap_ranges(b.buffers[0], b.buffers[0] + pixels, b.buffers[1]);
     } else {
         b.front = 1 - b.front;
@@ -432,7 +464,9 @@ FxBool FX_CALL grLfbLock(GrLock_t type, GrBuffer_t buffer, GrLfbWriteMode_t writ
         lock.flip = resolved_origin == GR_ORIGIN_LOWER_LEFT;
         const bool swizzled = IsWide(mode) && (b.rs.lfb_swizzle_bytes || b.rs.lfb_swap_words);
         uint16_t* pixels = Pixels(physical);
-        const bool direct = !lock.flip && (!write || mode == GR_LFBWRITEMODE_565 || mode == GR_LFBWRITEMODE_ZA16);
+        const bool scaled = b.scale > 1;
+        const bool direct =
+            !lock.flip && !scaled && (!write || mode == GR_LFBWRITEMODE_565 || mode == GR_LFBWRITEMODE_ZA16);
         if (direct) {
             info->lfbPtr = pixels;
             info->strideInBytes = kStride16;
@@ -443,7 +477,7 @@ FxBool FX_CALL grLfbLock(GrLock_t type, GrBuffer_t buffer, GrLfbWriteMode_t writ
             info->strideInBytes = kStride16;
         } else {
             lock.staged = true;
-            lock.general = lock.flip || IsDepthMode(mode) || swizzled;
+            lock.general = lock.flip || IsDepthMode(mode) || swizzled || scaled;
             FillAny(lock);
             info->lfbPtr = IsWide(mode) ? static_cast<void*>(b.staging.pixels32.data())
                                         : static_cast<void*>(b.staging.pixels16.data());
@@ -504,9 +538,17 @@ FxBool FX_CALL grLfbReadRegion(GrBuffer_t src_buffer, FxU32 src_x, FxU32 src_y, 
         GL_Drain();
         const uint16_t* src = Pixels(physical);
         uint8_t* dst = static_cast<uint8_t*>(dst_data);
-        for (FxU32 row = 0; row < src_height; ++row)
-            std::memcpy(dst + size_t(row) * dst_stride, src + size_t(src_y + row) * GL_ROW_PIXELS + src_x,
-                        size_t(src_width) * 2);
+        for (FxU32 row = 0; row < src_height; ++row) {
+            uint8_t* out = dst + size_t(row) * dst_stride;
+            if (b.scale == 1) {
+                std::memcpy(out, src + BlockIndex(int32_t(src_x), int32_t(src_y + row)), size_t(src_width) * 2);
+                continue;
+            }
+            for (FxU32 x = 0; x < src_width; ++x) {
+                const uint16_t p = src[BlockIndex(int32_t(src_x + x), int32_t(src_y + row))];
+                std::memcpy(out + 2 * x, &p, 2);
+            }
+        }
         result = FXTRUE;
     }
     if (GL_Tracing())
@@ -545,7 +587,7 @@ FxBool FX_CALL grLfbWriteRegion(GrBuffer_t dst_buffer, FxU32 dst_x, FxU32 dst_y,
                 uint32_t word;
                 std::memcpy(&word, s, 4);
                 for (uint32_t n = word >> 16; n > 0 && y < src_height; --n) {
-                    dst[size_t(dst_y + y) * GL_ROW_PIXELS + dst_x + x] = uint16_t(word);
+                    SetBlock(dst, int32_t(dst_x + x), int32_t(dst_y + y), uint16_t(word));
                     if (++x == src_width) x = 0, ++y;
                 }
                 if ((word >> 16) == 0) break;   // a run of nothing ends the data
@@ -554,14 +596,13 @@ FxBool FX_CALL grLfbWriteRegion(GrBuffer_t dst_buffer, FxU32 dst_x, FxU32 dst_y,
             const size_t bytes = IsWide(format) ? 4 : 2;
             for (FxU32 row = 0; row < src_height; ++row) {
                 const uint8_t* s = src + ptrdiff_t(row) * ptrdiff_t(src_stride);
-                const size_t at = size_t(dst_y + row) * GL_ROW_PIXELS + dst_x;
                 for (FxU32 x = 0; x < src_width; ++x) {
                     uint32_t v = 0;
                     std::memcpy(&v, s + x * bytes, bytes);
                     uint16_t colour, depth;
                     Decode(format, v, b.lfb_write_format, colour, depth);
-                    dst[at + x] = colour;
-                    if (aux) aux[at + x] = depth;
+                    SetBlock(dst, int32_t(dst_x + x), int32_t(dst_y + row), colour);
+                    if (aux) SetBlock(aux, int32_t(dst_x + x), int32_t(dst_y + row), depth);
                 }
             }
         }

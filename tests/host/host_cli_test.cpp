@@ -85,6 +85,8 @@ TEST(HostCli, ContradictionsAndBadValuesAreRefused) {
         {"--still", "x:a.png"},                {"--output"},               {"--audio="},
         {"--window=yes"},                      {"--quiet", "--verbose"},   {"--quiet=1"},
         {"--video-preset", "quick"},           {"--crf", "64"},            {"--crf", "-1"},
+        {"--threads", "0"},                    {"--threads", "65"},        {"--threads", "many"},
+        {"--scale", "0"},                      {"--scale", "5"},           {"--scale", "2.5"},
     };
     for (const std::vector<std::string>& args : bad) {
         HostOptions o;

@@ -354,6 +354,30 @@ TEST_F(HostOutput, VideoPicturesMatchTheY4mStream) {
     }
 }
 
+// At --scale 2 every output has the board's full size: the Y4M stream's
+// frames and a still are 1280 x 960; --threads changes none of the bytes.
+TEST_F(HostOutput, ScaledRunsWriteTheFullSizeWhateverTheThreads) {
+    std::string plugin = hosttest::CopyOndrel(dir_);
+    if (plugin.empty()) GTEST_SKIP() << "vis_ondrel.so is not built";
+    for (const char* threads : {"1", "5"}) {
+        const std::string tag = threads;
+        ChildResult r = hosttest::RunChild(dir_, {"--plugin", plugin, "--scale", "2", "--threads", threads, "--frames", "3",
+                                                  "--output", "s" + tag + ".y4m", "--still", "2:s" + tag + ".png"});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    const std::string y4m = ReadFile(dir_ + "/s1.y4m");
+    ASSERT_EQ(y4m.rfind("YUV4MPEG2 W1280 H960 ", 0), 0u) << y4m.substr(0, 40);
+    EXPECT_EQ(y4m.size(), y4m.find('\n') + 1 + 3 * (6 + 1280 * 960 * 3 / 2));
+    EXPECT_TRUE(y4m == ReadFile(dir_ + "/s5.y4m")) << "the same frames with 1 and 5 drawing threads";
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir_ + "/s1.png").c_str()));
+    EXPECT_EQ(image.width, 1280u);
+    EXPECT_EQ(image.height, 960u);
+    png_image_free(&image);
+    EXPECT_TRUE(ReadFile(dir_ + "/s1.png") == ReadFile(dir_ + "/s5.png"));
+}
+
 // The real plug-in, rendered offline: the same frames on every run, a
 // picture that fills the screen, and a song that changes it.
 TEST_F(HostOutput, RealPluginFramesRepeatAndFollowTheSong) {
