@@ -21,7 +21,11 @@ namespace {
 
 constexpr int kFallbackRate = 44100;
 constexpr std::uint64_t kFragmentUs = 10000;
+// How long a read waits for samples before the source counts as silent for
+// good: longer for the first ones (a source that was idle can take a couple
+// of seconds to start delivering).
 constexpr auto kSilenceTimeout = std::chrono::seconds(5);
+constexpr auto kFirstSoundTimeout = std::chrono::seconds(15);
 constexpr int kPieceFrames = 576;
 
 const char* kNoServer =
@@ -291,7 +295,8 @@ bool PulseCapture::Read(std::int64_t from, std::int64_t n, std::int16_t* out) {
     std::memset(out, 0, static_cast<std::size_t>(n) * 4);
     CaptureShared& s = *shared_;
     std::unique_lock<std::mutex> lock(s.mutex);
-    bool waited = s.arrived.wait_for(lock, kSilenceTimeout, [&] { return s.gone || s.written >= from + n; });
+    const auto timeout = s.written == 0 ? kFirstSoundTimeout : kSilenceTimeout;
+    bool waited = s.arrived.wait_for(lock, timeout, [&] { return s.gone || s.written >= from + n; });
     const std::int64_t begin = std::max({from, std::int64_t{0}, s.written - s.ringframes});
     const std::int64_t end = std::min(from + n, s.written);
     for (std::int64_t f = begin; f < end; ++f) {
@@ -301,7 +306,7 @@ bool PulseCapture::Read(std::int64_t from, std::int64_t n, std::int16_t* out) {
     }
     if (s.written >= from + n) return true;
     failure_ = !waited ? "no sound came from the capture source " + s.name + " for " +
-                             std::to_string(kSilenceTimeout.count()) + " s"
+                             std::to_string(timeout.count()) + " s"
                        : s.why;
     return false;
 }

@@ -166,8 +166,11 @@ TEST_F(HostLiveCapture, NoSoundServerIsOneLineThatSaysHowToStartOne) {
 
 TEST_F(HostLiveCapture, ASourceThatGoesAwayEndsTheRecordingWithCompleteFiles) {
     PlayTone(30);
+    // The sink goes away once a few frames have been recorded.
     std::thread unplug([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+        const std::size_t some = 24 + 5 * (4 + 4 * 576);
+        for (int i = 0; i < 400 && hosttest::ReadFile(dir_ + "/dump.bin").size() < some; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         WaitFor(Spawn({kPactl, "unload-module", "module-null-sink"}, env_, dir_ + "/pactl.log"));
     });
     hosttest::ChildResult r = Vishost({"--capture", "vistest.monitor", "--output", "out.y4m", "--fps", "10",
