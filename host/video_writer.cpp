@@ -56,7 +56,7 @@ const Container kContainers[] = {
 
 constexpr const char* kH264Preset = "veryfast";
 constexpr int kH264Crf = 18;
-constexpr const char* kVp9Preset = "faster";
+constexpr const char* kVp9Preset = "veryfast";  // realtime, speed 6
 constexpr int kVp9Crf = 30;
 constexpr int kMaxH264Crf = 51;
 

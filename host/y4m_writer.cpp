@@ -127,18 +127,59 @@ void RgbToYuv420(const RgbFrame& frame, std::vector<std::uint8_t>& planes) {
              planes);
 }
 
+namespace {
+
+int Widen5(unsigned v) { return static_cast<int>(v << 3 | v >> 2); }
+int Widen6(unsigned v) { return static_cast<int>(v << 2 | v >> 4); }
+
+void LumaRow565(const std::uint16_t* src, int w, std::uint8_t* y) {
+    for (int x = 0; x < w; ++x) {
+        const unsigned p = src[x];
+        y[x] = Luma(Widen5(p >> 11), Widen6((p >> 5) & 63), Widen5(p & 31));
+    }
+}
+
+// A pair of whole rows of even width: the same arithmetic as YuvRowPair, in
+// loops without branches that the compiler turns into vector code.
+void YuvRowPair565(const std::uint16_t* top, const std::uint16_t* bottom, int w, std::uint8_t* ytop,
+                   std::uint8_t* ybottom, std::uint8_t* urow, std::uint8_t* vrow) {
+    LumaRow565(top, w, ytop);
+    LumaRow565(bottom, w, ybottom);
+    for (int cx = 0; cx < w / 2; ++cx) {
+        const unsigned a = top[2 * cx], b = top[2 * cx + 1], c = bottom[2 * cx], d = bottom[2 * cx + 1];
+        const int r = Widen5(a >> 11) + Widen5(b >> 11) + Widen5(c >> 11) + Widen5(d >> 11);
+        const int g = Widen6((a >> 5) & 63) + Widen6((b >> 5) & 63) + Widen6((c >> 5) & 63) + Widen6((d >> 5) & 63);
+        const int bl = Widen5(a & 31) + Widen5(b & 31) + Widen5(c & 31) + Widen5(d & 31);
+        urow[cx] = ChromaU(r, g, bl, 4);
+        vrow[cx] = ChromaV(r, g, bl, 4);
+    }
+}
+
+}  // namespace
+
 void Rgb565ToYuv420(const Picture565& picture, std::vector<std::uint8_t>& planes) {
-    const int w = picture.width;
+    const int w = picture.width, h = picture.height, cw = (w + 1) / 2, ch = (h + 1) / 2;
     thread_local std::vector<std::uint8_t> pair;
     pair.resize(static_cast<std::size_t>(w) * 6);
-    ToYuv420(w, picture.height,
-             [&](int y0, int y1, const std::uint8_t*& top, const std::uint8_t*& bottom) {
-                 Widen565Row(&picture.pixels[static_cast<std::size_t>(y0) * w], static_cast<std::size_t>(w), pair.data());
-                 Widen565Row(&picture.pixels[static_cast<std::size_t>(y1) * w], static_cast<std::size_t>(w), pair.data() + 3 * w);
-                 top = pair.data();
-                 bottom = pair.data() + 3 * w;
-             },
-             planes);
+    planes.resize(static_cast<std::size_t>(w) * h + 2 * static_cast<std::size_t>(cw) * ch);
+    std::uint8_t* y = planes.data();
+    std::uint8_t* u = y + static_cast<std::size_t>(w) * h;
+    std::uint8_t* v = u + static_cast<std::size_t>(cw) * ch;
+    for (int cy = 0; cy < ch; ++cy) {
+        const int y0 = 2 * cy, y1 = y0 + 1 < h ? y0 + 1 : y0;
+        const std::uint16_t* top = &picture.pixels[static_cast<std::size_t>(y0) * w];
+        const std::uint16_t* bottom = &picture.pixels[static_cast<std::size_t>(y1) * w];
+        std::uint8_t *ytop = y + static_cast<std::size_t>(y0) * w, *ybottom = y + static_cast<std::size_t>(y1) * w;
+        std::uint8_t *urow = u + static_cast<std::size_t>(cy) * cw, *vrow = v + static_cast<std::size_t>(cy) * cw;
+        if (w % 2 == 0 && y1 != y0) {
+            YuvRowPair565(top, bottom, w, ytop, ybottom, urow, vrow);
+            continue;
+        }
+        // Edges of odd sizes: through 8-bit rows.
+        Widen565Row(top, static_cast<std::size_t>(w), pair.data());
+        Widen565Row(bottom, static_cast<std::size_t>(w), pair.data() + 3 * w);
+        YuvRowPair(pair.data(), pair.data() + 3 * w, w, y1 != y0, ytop, ybottom, urow, vrow);
+    }
 }
 
 std::unique_ptr<FrameWriter> MakeY4mFileWriter(const std::string& path, unsigned fps, std::string& error) {
