@@ -55,10 +55,10 @@ void FrameCapture::ToRgb(int width, int height, RgbFrame& out) const {
 
 void Widen565Row(const std::uint16_t* src, std::size_t n, std::uint8_t* dst) {
     for (std::size_t x = 0; x < n; ++x) {
-        const unsigned p = src[x], r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-        dst[3 * x] = static_cast<std::uint8_t>(r << 3 | r >> 2);
-        dst[3 * x + 1] = static_cast<std::uint8_t>(g << 2 | g >> 4);
-        dst[3 * x + 2] = static_cast<std::uint8_t>(b << 3 | b >> 2);
+        const unsigned p = src[x];
+        dst[3 * x] = static_cast<std::uint8_t>(Widen5(p >> 11));
+        dst[3 * x + 1] = static_cast<std::uint8_t>(Widen6((p >> 5) & 63));
+        dst[3 * x + 2] = static_cast<std::uint8_t>(Widen5(p & 31));
     }
 }
 

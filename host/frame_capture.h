@@ -21,6 +21,10 @@ struct Picture565 {
     std::vector<std::uint16_t> pixels;
 };
 
+// A 5-bit and a 6-bit channel widened to 8 bits by bit replication.
+inline int Widen5(unsigned v) { return static_cast<int>(v << 3 | v >> 2); }
+inline int Widen6(unsigned v) { return static_cast<int>(v << 2 | v >> 4); }
+
 // n 5-6-5 pixels as 8-bit RGB (3 bytes each), widened by bit replication.
 void Widen565Row(const std::uint16_t* src, std::size_t n, std::uint8_t* dst);
 

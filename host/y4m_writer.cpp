@@ -98,40 +98,6 @@ void YuvRowPair(const std::uint8_t* top, const std::uint8_t* bottom, int w, bool
     }
 }
 
-// The planes of a w x h picture whose RGB row pairs `rows(y0, y1, top, bottom)` gives.
-template <class Rows>
-void ToYuv420(int w, int h, const Rows& rows, std::vector<std::uint8_t>& planes) {
-    const int cw = (w + 1) / 2, ch = (h + 1) / 2;
-    planes.resize(static_cast<std::size_t>(w) * h + 2 * static_cast<std::size_t>(cw) * ch);
-    std::uint8_t* y = planes.data();
-    std::uint8_t* u = y + static_cast<std::size_t>(w) * h;
-    std::uint8_t* v = u + static_cast<std::size_t>(cw) * ch;
-    for (int cy = 0; cy < ch; ++cy) {
-        const int y0 = 2 * cy, y1 = y0 + 1 < h ? y0 + 1 : y0;
-        const std::uint8_t *top, *bottom;
-        rows(y0, y1, top, bottom);
-        YuvRowPair(top, bottom, w, y1 != y0, y + static_cast<std::size_t>(y0) * w, y + static_cast<std::size_t>(y1) * w,
-                   u + static_cast<std::size_t>(cy) * cw, v + static_cast<std::size_t>(cy) * cw);
-    }
-}
-
-}  // namespace
-
-void RgbToYuv420(const RgbFrame& frame, std::vector<std::uint8_t>& planes) {
-    const std::size_t stride = static_cast<std::size_t>(frame.width) * 3;
-    ToYuv420(frame.width, frame.height,
-             [&](int y0, int y1, const std::uint8_t*& top, const std::uint8_t*& bottom) {
-                 top = frame.rgb.data() + y0 * stride;
-                 bottom = frame.rgb.data() + y1 * stride;
-             },
-             planes);
-}
-
-namespace {
-
-int Widen5(unsigned v) { return static_cast<int>(v << 3 | v >> 2); }
-int Widen6(unsigned v) { return static_cast<int>(v << 2 | v >> 4); }
-
 void LumaRow565(const std::uint16_t* src, int w, std::uint8_t* y) {
     for (int x = 0; x < w; ++x) {
         const unsigned p = src[x];
@@ -155,31 +121,50 @@ void YuvRowPair565(const std::uint16_t* top, const std::uint16_t* bottom, int w,
     }
 }
 
-}  // namespace
-
-void Rgb565ToYuv420(const Picture565& picture, std::vector<std::uint8_t>& planes) {
-    const int w = picture.width, h = picture.height, cw = (w + 1) / 2, ch = (h + 1) / 2;
-    thread_local std::vector<std::uint8_t> pair;
-    pair.resize(static_cast<std::size_t>(w) * 6);
+// The planes of a w x h picture; rowpair(y0, y1, ytop, ybottom, urow, vrow)
+// converts rows y0 and y1 (the same row at an odd bottom edge).
+template <class RowPair>
+void ToYuv420(int w, int h, const RowPair& rowpair, std::vector<std::uint8_t>& planes) {
+    const int cw = (w + 1) / 2, ch = (h + 1) / 2;
     planes.resize(static_cast<std::size_t>(w) * h + 2 * static_cast<std::size_t>(cw) * ch);
     std::uint8_t* y = planes.data();
     std::uint8_t* u = y + static_cast<std::size_t>(w) * h;
     std::uint8_t* v = u + static_cast<std::size_t>(cw) * ch;
     for (int cy = 0; cy < ch; ++cy) {
         const int y0 = 2 * cy, y1 = y0 + 1 < h ? y0 + 1 : y0;
-        const std::uint16_t* top = &picture.pixels[static_cast<std::size_t>(y0) * w];
-        const std::uint16_t* bottom = &picture.pixels[static_cast<std::size_t>(y1) * w];
-        std::uint8_t *ytop = y + static_cast<std::size_t>(y0) * w, *ybottom = y + static_cast<std::size_t>(y1) * w;
-        std::uint8_t *urow = u + static_cast<std::size_t>(cy) * cw, *vrow = v + static_cast<std::size_t>(cy) * cw;
-        if (w % 2 == 0 && y1 != y0) {
-            YuvRowPair565(top, bottom, w, ytop, ybottom, urow, vrow);
-            continue;
-        }
-        // Edges of odd sizes: through 8-bit rows.
-        Widen565Row(top, static_cast<std::size_t>(w), pair.data());
-        Widen565Row(bottom, static_cast<std::size_t>(w), pair.data() + 3 * w);
-        YuvRowPair(pair.data(), pair.data() + 3 * w, w, y1 != y0, ytop, ybottom, urow, vrow);
+        rowpair(y0, y1, y + static_cast<std::size_t>(y0) * w, y + static_cast<std::size_t>(y1) * w,
+                u + static_cast<std::size_t>(cy) * cw, v + static_cast<std::size_t>(cy) * cw);
     }
+}
+
+}  // namespace
+
+void RgbToYuv420(const RgbFrame& frame, std::vector<std::uint8_t>& planes) {
+    const int w = frame.width;
+    const std::size_t stride = static_cast<std::size_t>(w) * 3;
+    ToYuv420(w, frame.height,
+             [&](int y0, int y1, std::uint8_t* ytop, std::uint8_t* ybottom, std::uint8_t* urow, std::uint8_t* vrow) {
+                 YuvRowPair(frame.rgb.data() + y0 * stride, frame.rgb.data() + y1 * stride, w, y1 != y0, ytop,
+                            ybottom, urow, vrow);
+             },
+             planes);
+}
+
+void Rgb565ToYuv420(const Picture565& picture, std::vector<std::uint8_t>& planes) {
+    const int w = picture.width;
+    thread_local std::vector<std::uint8_t> pair;
+    pair.resize(static_cast<std::size_t>(w) * 6);
+    ToYuv420(w, picture.height,
+             [&](int y0, int y1, std::uint8_t* ytop, std::uint8_t* ybottom, std::uint8_t* urow, std::uint8_t* vrow) {
+                 const std::uint16_t* top = &picture.pixels[static_cast<std::size_t>(y0) * w];
+                 const std::uint16_t* bottom = &picture.pixels[static_cast<std::size_t>(y1) * w];
+                 if (w % 2 == 0 && y1 != y0) return YuvRowPair565(top, bottom, w, ytop, ybottom, urow, vrow);
+                 // Edges of odd sizes: through 8-bit rows.
+                 Widen565Row(top, static_cast<std::size_t>(w), pair.data());
+                 Widen565Row(bottom, static_cast<std::size_t>(w), pair.data() + 3 * w);
+                 YuvRowPair(pair.data(), pair.data() + 3 * w, w, y1 != y0, ytop, ybottom, urow, vrow);
+             },
+             planes);
 }
 
 std::unique_ptr<FrameWriter> MakeY4mFileWriter(const std::string& path, unsigned fps, std::string& error) {
