@@ -126,6 +126,7 @@ struct GLLfbLock {
     bool staged = false;               // the caller writes the staging surface
     bool general = false;              // staged in the general form (gl_lfb.cpp): rows flipped
     bool flip = false;                 // for the lower-left origin, depth formats or swizzled words
+    bool pipeline = false;             // written pixels go through the pixel pipeline at unlock
 };
 
 // The write lock's staging surface, kept between locks (only the visible part

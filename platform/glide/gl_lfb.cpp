@@ -41,9 +41,11 @@
 // instead of their roles, so the pointer the program holds reaches its
 // role's picture.
 //
-// Only one lock of each type (read, write) is held at a time. GR_ORIGIN_ANY
-// takes the screen's origin; the pixel-pipeline flag is accepted and ignored
-// (writes go straight to the buffers). The caller's info.size must be
+// A write lock with the pixel-pipeline flag is staged in the general form
+// too; at unlock its written pixels go through the pixel pipeline
+// (PipelinePixel below), so the depth test, blending and the LFB constant
+// alpha and depth apply to them. Only one lock of each type (read, write)
+// is held at a time. GR_ORIGIN_ANY takes the screen's origin. The caller's info.size must be
 // sizeof(GrLfbInfo_t) or 20, the record's size on the original 32-bit
 // platform. Region transfers must lie inside the screen, always with the
 // upper-left origin; their source formats are the write modes' (565, 555,
@@ -52,6 +54,7 @@
 #include "gl_board.h"
 #include "gl_host.h"
 #include "gl_queue.h"
+#include "gl_setup.h"
 
 #include <cstddef>
 #include <algorithm>
@@ -316,6 +319,63 @@ void FillGeneral(GLLfbStaging& st, const GLLfbLock& lock)
     }
 }
 
+// Pixel-pipeline writes: each written pixel goes through the pipeline as a
+// point of its colour, with its alpha (1555, 8888) or the constant alpha,
+// and its depth (the depth formats) or the constant depth as the Z value or
+// as the w whose W-buffer value it is. The point is drawn into the locked
+// buffer with the render state in force (depth test, blending, fog ...),
+// without the depth bias.
+std::vector<GrVertex>& PipelinePixels()
+{
+    static std::vector<GrVertex> pixels;
+    return pixels;
+}
+
+// The oow whose W-buffer value (gl_pixel.h) is d.
+float OowOfWDepth(uint16_t d)
+{
+    if (d == 0) return 1.0f;
+    const uint32_t k = uint32_t(d) - 1, e = k >> 12, mantissa = ~k & 0xFFFu;
+    const uint32_t bits = (126u - e) << 23 | mantissa << 11 | 1u << 10;
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+void PipelinePixel(const GLLfbLock& lock, uint32_t raw, uint16_t colour, uint16_t depth, int32_t x, int32_t row)
+{
+    const GLBoard& b = gl_board;
+    int32_t alpha = b.rs.lfb_constant_alpha;
+    if (lock.write_mode == GR_LFBWRITEMODE_8888) alpha = int32_t(GL_ToArgb(raw, b.lfb_write_format) >> 24);
+    if (lock.write_mode == GR_LFBWRITEMODE_1555 || lock.write_mode == GR_LFBWRITEMODE_1555_DEPTH)
+        alpha = (raw & 0x8000u) ? 255 : 0;
+    const uint32_t argb = Argb565(colour);
+    GrVertex v{};
+    v.x = float(x) + 0.5f;
+    v.y = float(row) + 0.5f;
+    v.r = float(argb >> 16 & 255), v.g = float(argb >> 8 & 255), v.b = float(argb & 255);
+    v.a = float(alpha);
+    v.ooz = float(depth);
+    v.oow = v.tmuvtx[0].oow = OowOfWDepth(depth);
+    PipelinePixels().push_back(v);
+}
+
+void DrawPipelinePixels(const GLLfbLock& lock)
+{
+    GLBoard& b = gl_board;
+    std::vector<GrVertex>& pixels = PipelinePixels();
+    const GLRenderState saved = b.rs;
+    b.rs.render_buffer = lock.role;
+    b.rs.origin = GR_ORIGIN_UPPER_LEFT;   // the pixels' rows are memory rows
+    b.rs.depth_bias = 0;
+    GL_MarkDirty();
+    if (GL_PrepareDraw())
+        for (const GrVertex& v : pixels) GL_SubmitPoint(GL_VertexIn(v));
+    pixels.clear();
+    b.rs = saved;
+    GL_MarkDirty();
+}
+
 void FlushGeneral(const GLLfbStaging& st, const GLLfbLock& lock)
 {
     GLBoard& b = gl_board;
@@ -333,10 +393,17 @@ void FlushGeneral(const GLLfbStaging& st, const GLLfbLock& lock)
             uint16_t c, depth;
             Decode(lock.write_mode, wide ? Swizzle(v, rs.lfb_swizzle_bytes != 0, rs.lfb_swap_words != 0) : v,
                    b.lfb_write_format, c, depth);
+            if (lock.pipeline) {
+                const uint32_t raw = wide ? Swizzle(v, rs.lfb_swizzle_bytes != 0, rs.lfb_swap_words != 0) : v;
+                PipelinePixel(lock, raw, c, IsDepthMode(lock.write_mode) ? depth : uint16_t(rs.lfb_constant_depth),
+                              x, to_y);
+                continue;
+            }
             SetBlock(colour, x, to_y, c);
             if (aux) SetBlock(aux, x, to_y, depth);
         }
     }
+    if (lock.pipeline) DrawPipelinePixels(lock);
 }
 
 void FillAny(GLLfbLock& lock)
@@ -403,7 +470,10 @@ void GL_SwapUnderLocks()
     GLLfbLock& w = b.write_lock;
     GLLfbLock& r = b.read_lock;
     // What the program wrote so far belongs to the buffer locked before the swap.
-    if (colour_role(w) && w.staged) FlushAny(w);
+    if (colour_role(w) && w.staged) {
+        FlushAny(w);
+        GL_Drain();   // pixel-pipeline writes are drawn as primitives
+    }
     const bool direct = (colour_role(w) && !w.staged) || (colour_role(r) && !r.general);
     if (direct) {
         const size_t pixels = size_t(b.row_pixels) * size_t(b.height) * size_t(b.scale);
@@ -462,11 +532,12 @@ FxBool FX_CALL grLfbLock(GrLock_t type, GrBuffer_t buffer, GrLfbWriteMode_t writ
         lock.role = buffer;
         lock.write_mode = write ? mode : GR_LFBWRITEMODE_565;
         lock.flip = resolved_origin == GR_ORIGIN_LOWER_LEFT;
+        lock.pipeline = write && pixelPipeline && physical != 2;
         const bool swizzled = IsWide(mode) && (b.rs.lfb_swizzle_bytes || b.rs.lfb_swap_words);
         uint16_t* pixels = Pixels(physical);
         const bool scaled = b.scale > 1;
-        const bool direct =
-            !lock.flip && !scaled && (!write || mode == GR_LFBWRITEMODE_565 || mode == GR_LFBWRITEMODE_ZA16);
+        const bool direct = !lock.flip && !scaled && !lock.pipeline &&
+                            (!write || mode == GR_LFBWRITEMODE_565 || mode == GR_LFBWRITEMODE_ZA16);
         if (direct) {
             info->lfbPtr = pixels;
             info->strideInBytes = kStride16;
@@ -477,7 +548,7 @@ FxBool FX_CALL grLfbLock(GrLock_t type, GrBuffer_t buffer, GrLfbWriteMode_t writ
             info->strideInBytes = kStride16;
         } else {
             lock.staged = true;
-            lock.general = lock.flip || IsDepthMode(mode) || swizzled || scaled;
+            lock.general = lock.flip || IsDepthMode(mode) || swizzled || scaled || lock.pipeline;
             FillAny(lock);
             info->lfbPtr = IsWide(mode) ? static_cast<void*>(b.staging.pixels32.data())
                                         : static_cast<void*>(b.staging.pixels16.data());

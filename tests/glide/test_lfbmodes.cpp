@@ -97,6 +97,43 @@ TEST_F(LfbModes, SwizzledWordsAreReadInTheHostsOrder)
     EXPECT_EQ(Depth(2, 2), 0x9999);
 }
 
+TEST_F(LfbModes, PixelPipelineWritesAreTestedAndBlendedWithTheLfbConstants)
+{
+    // Depth: the left half of a row holds nearer depth (0x1000) than the
+    // constant depth the writes get (0x3000); GR_CMP_LESS keeps those pixels.
+    guColorCombineFunction(GR_COLORCOMBINE_ITRGB);
+    guAlphaSource(GR_ALPHASOURCE_ITERATED_ALPHA);
+    grDepthBufferMode(GR_DEPTHBUFFER_WBUFFER);
+    grDepthBufferFunction(GR_CMP_LESS);
+    grDepthMask(FXTRUE);
+    std::vector<uint16_t> near_depth(8, 0x1000);
+    ASSERT_TRUE(grLfbWriteRegion(GR_BUFFER_AUXBUFFER, 0, 0, GR_LFB_SRC_FMT_ZA16, 8, 1, 16, near_depth.data()));
+    grLfbConstantDepth(0x3000);
+    GrLfbInfo_t info{};
+    info.size = sizeof info;
+    ASSERT_TRUE(grLfbLock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER, GR_LFBWRITEMODE_565, GR_ORIGIN_UPPER_LEFT, FXTRUE, &info));
+    for (int x = 0; x < 16; ++x) *At<uint16_t>(info, x, 0) = 0xF800;
+    ASSERT_TRUE(grLfbUnlock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER));
+    EXPECT_EQ(Pixel(3, 0), 0);          // behind the nearer depth
+    EXPECT_EQ(Pixel(12, 0), 0xF800);    // in front of the cleared depth
+    EXPECT_EQ(Depth(12, 0), 0x3000);    // and its depth written
+    grDepthBufferMode(GR_DEPTHBUFFER_DISABLE);
+    grDepthMask(FXFALSE);
+
+    // Blending with the constant alpha: half of white over black.
+    grAlphaBlendFunction(GR_BLEND_SRC_ALPHA, GR_BLEND_ONE_MINUS_SRC_ALPHA, GR_BLEND_ONE, GR_BLEND_ZERO);
+    grLfbConstantAlpha(0x80);
+    ASSERT_TRUE(grLfbLock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER, GR_LFBWRITEMODE_565, GR_ORIGIN_UPPER_LEFT, FXTRUE, &info));
+    *At<uint16_t>(info, 20, 5) = 0xFFFF;
+    ASSERT_TRUE(grLfbUnlock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER));
+    EXPECT_NEAR(Decode565(Pixel(20, 5)).g, 128, 8);
+    // Without the pipeline the same write is stored as it is.
+    ASSERT_TRUE(grLfbLock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER, GR_LFBWRITEMODE_565, GR_ORIGIN_UPPER_LEFT, FXFALSE, &info));
+    *At<uint16_t>(info, 21, 5) = 0xFFFF;
+    ASSERT_TRUE(grLfbUnlock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER));
+    EXPECT_EQ(Pixel(21, 5), 0xFFFF);
+}
+
 TEST_F(LfbModes, AWriteLockHeldOverASwapWritesIntoTheNewBackBuffer)
 {
     for (GrLfbWriteMode_t mode : {GR_LFBWRITEMODE_565, GR_LFBWRITEMODE_8888, GR_LFBWRITEMODE_555}) {
