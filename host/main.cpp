@@ -253,10 +253,6 @@ bool Host::PlanRun(std::string& error) {
 // to the song with a warning.
 bool Host::PlanOffline(std::string& error) {
     std::uint64_t durationUs = options_.duration > 0 ? static_cast<std::uint64_t>(options_.duration * 1e6 + 0.5) : 0;
-    if (live_ && options_.frames == 0 && durationUs == 0) {
-        error = "--capture records in real time, so offline it needs --duration or --frames";
-        return false;
-    }
     auto clock = std::make_unique<FixedRateClock>(options_.fps);
     const std::uint64_t songUs = sound_->DurationUs();
     if (!live_) {
@@ -274,11 +270,15 @@ bool Host::PlanOffline(std::string& error) {
         }
         if (durationUs == 0) durationUs = songUs;
     }
-    if (plan_.settings.frames == 0)
+    // A capture without --duration or --frames records until it is stopped
+    // (Ctrl+C, or the source going away): no frame limit.
+    const bool untilstopped = live_ && durationUs == 0 && options_.stills.empty();
+    if (plan_.settings.frames == 0 && !untilstopped) {
         plan_.settings.frames = options_.output.empty() && options_.duration == 0 && !options_.stills.empty()
                                     ? options_.stills.back().frame + 1
                                     : clock->FramesFor(durationUs);
-    if (plan_.settings.frames == 0) plan_.settings.frames = 1;
+        if (plan_.settings.frames == 0) plan_.settings.frames = 1;
+    }
     plan_.ownclock = std::move(clock);
     plan_.clock = plan_.ownclock.get();
     if (!offline_.Prepare(options_, error)) return false;

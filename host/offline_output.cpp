@@ -30,6 +30,12 @@ bool OfflineOutput::Prepare(const HostOptions& options, std::string& error) {
     return true;
 }
 
+namespace {
+
+constexpr std::uint64_t kUntilStoppedUs = std::uint64_t{1} << 50;  // 35 years
+
+}  // namespace
+
 bool OfflineOutput::Start(Sound& sound, unsigned fps, std::uint64_t frames, std::string& error) {
     fps_ = fps;
     if (HasStream()) {
@@ -38,7 +44,10 @@ bool OfflineOutput::Start(Sound& sound, unsigned fps, std::uint64_t frames, std:
             case OutputKind::PngFrames: writer = MakePngSequenceWriter(target_.path); break;
             case OutputKind::Y4m: writer = MakeY4mFileWriter(target_.path, fps, error); break;
             case OutputKind::Video:
-                writer = MakeVideoWriter(target_.path, fps, sound, FixedRateClock(fps).PositionUs(frames, 0), video_,
+                // frames 0: until the run is stopped (a capture ended by Ctrl+C);
+                // the sound track is cut to the frames written at the end.
+                writer = MakeVideoWriter(target_.path, fps, sound,
+                                         frames != 0 ? FixedRateClock(fps).PositionUs(frames, 0) : kUntilStoppedUs, video_,
                                          error);
                 break;
         }

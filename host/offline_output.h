@@ -25,7 +25,8 @@ public:
     // False with a one-line reason when an output cannot be written.
     bool Prepare(const HostOptions& options, std::string& error);
 
-    // Starts the writers for `frames` frames at `fps` with the sound.
+    // Starts the writers for `frames` frames at `fps` with the sound (frames
+    // 0: as many as come until the run is stopped).
     bool Start(Sound& sound, unsigned fps, std::uint64_t frames, std::string& error);
 
     // Hands frame `frame` (the card's latest picture) to the outputs.

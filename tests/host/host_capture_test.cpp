@@ -173,8 +173,9 @@ TEST_F(HostLiveCapture, ASourceThatGoesAwayEndsTheRecordingWithCompleteFiles) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         WaitFor(Spawn({kPactl, "unload-module", "module-null-sink"}, env_, dir_ + "/pactl.log"));
     });
-    hosttest::ChildResult r = Vishost({"--capture", "vistest.monitor", "--output", "out.y4m", "--fps", "10",
-                                       "--duration", "60", "--vis-dump", "dump.bin"});
+    // No --duration: it would record until stopped.
+    hosttest::ChildResult r =
+        Vishost({"--capture", "vistest.monitor", "--output", "out.y4m", "--fps", "10", "--vis-dump", "dump.bin"});
     unplug.join();
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("went away"), std::string::npos) << r.err;
