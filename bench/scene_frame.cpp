@@ -1,10 +1,13 @@
 // Whole frames of the visualisation scene at 640 x 480: the real plug-in
 // (vis_ondrel.so from the build, with its model files, copied into a scratch
 // folder so that its settings file lands there) started as a host starts it
-// and rendered frame after frame on the software board, headless, on one
-// thread. "fps" is frames per second. Spectra: silence, and a music-like one
+// and rendered frame after frame on the software board, headless. "fps" is
+// frames per second of wall time. Spectra: silence, and a music-like one
 // that changes every frame (a beat on the low bins, a wandering peak, a slope
-// to the high bins).
+// to the high bins). BM_SceneFrame draws on one thread (the calling thread);
+// BM_SceneThreads at scale 1 with 1, 2, 4, 8 and 16 drawing threads, and at
+// scales 2 and 3 with 16; the plug-in is started again whenever the board's
+// setting changes (the board takes it when the screen opens).
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -15,6 +18,7 @@
 
 #include "../shell/vis.h"
 #include "../tests/support/music_like.h"
+#include "glide_host.h"
 #include "win32_host.h"
 
 namespace {
@@ -22,9 +26,27 @@ namespace {
 namespace fs = std::filesystem;
 
 winampVisModule* g_module = nullptr;
+int g_threads = 0, g_scale = 0;   // the board's setting the plug-in was started with
+
+// Starts the plug-in again with the board drawing on `threads` threads at `scale`.
+bool Restart(int threads, int scale) {
+    if (g_threads == threads && g_scale == scale) return true;
+    g_module->Quit(g_module);
+    GH_Config config;
+    GH_GetConfig(&config);
+    config.threads = threads;
+    config.scale = scale;
+    GH_SetConfig(&config);
+    g_threads = threads, g_scale = scale;
+    return g_module->Init(g_module) == 0;
+}
 
 void BM_SceneFrame(benchmark::State& state) {
     const bool music = state.range(0) != 0;
+    if (!Restart(1, 1)) {
+        state.SkipWithError("the plug-in did not start again");
+        return;
+    }
     int frame = 0;
     for (auto _ : state) {
         if (music) MusicLike(g_module->spectrumData[0], frame++);
@@ -33,6 +55,23 @@ void BM_SceneFrame(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SceneFrame)->ArgName("music")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+void BM_SceneThreads(benchmark::State& state) {
+    if (!Restart(int(state.range(0)), int(state.range(1)))) {
+        state.SkipWithError("the plug-in did not start again");
+        return;
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        MusicLike(g_module->spectrumData[0], frame++);
+        benchmark::DoNotOptimize(g_module->Render(g_module));
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SceneThreads)
+    ->ArgNames({"threads", "scale"})
+    ->Args({1, 1})->Args({2, 1})->Args({4, 1})->Args({8, 1})->Args({16, 1})->Args({16, 2})->Args({16, 3})
+    ->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 // Copies the plug-in and its data files into dir and loads it from there.
 winampVisModule* StartPlugin(const fs::path& dir) {

@@ -390,7 +390,10 @@ void FX_CALL grBufferSwap(int swap_interval)
     if (GL_Tracing()) GL_TraceLine("grBufferSwap(%d)", swap_interval);
     GLBoard& b = gl_board;
     if (!b.open) return;
-    GL_Drain();   // the presenter sees the finished frame
+    // The presenter sees the finished frame, and a held lock is written back
+    // or exchanged with the buffers; otherwise the drawing goes on while the
+    // application prepares the next frame.
+    if (GL_SwapShowsFrame() || b.read_lock.held || b.write_lock.held) GL_Drain();
     GL_SwapUnderLocks();
     b.dirty = true;
     GL_Present(b.buffers[b.front], b.width * b.scale, b.height * b.scale, b.row_pixels);

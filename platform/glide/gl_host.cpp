@@ -179,6 +179,8 @@ void GL_Error(const char* function, const char* reason)
     if (h.error_callback) h.error_callback(h.last_error.c_str(), FXFALSE);
 }
 
+bool GL_SwapShowsFrame() { return Host().presenter != nullptr || GL_ScreenShowsFrames(); }
+
 void GL_Present(const uint16_t* pixels, int width, int height, int stride_pixels)
 {
     HostState& h = Host();

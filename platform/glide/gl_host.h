@@ -28,5 +28,8 @@ GLArgText GL_PointerText(const void* p);
 // Records a refused or corrected call as "function: reason".
 void GL_Error(const char* function, const char* reason);
 
+// Whether a swap shows its frame to anyone (a presenter, the card's own screen).
+bool GL_SwapShowsFrame();
+
 // Hands the new front buffer to the host's presenter, if one is set.
 void GL_Present(const uint16_t* pixels, int width, int height, int stride_pixels);

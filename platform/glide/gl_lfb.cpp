@@ -255,14 +255,35 @@ GL_LFB_CLONES void FlushWideRows(uint16_t* dst, const uint32_t* staging, const u
     }
 }
 
+// The queued write-back that still reads the staging surface (gl_queue.h place).
+uint64_t g_staging_readers = 0;
+
 void FillStaging(GLLfbStaging& st, int32_t write_mode, const uint16_t* src, int32_t width, int32_t height,
                  int32_t colour_format)
 {
+    GL_DrainUpTo(g_staging_readers);
     const size_t pixels = size_t(GL_ROW_PIXELS) * size_t(height);
     st.drawn = false;   // the snapshot is taken when something first draws under the lock
     if (Is32Bit(write_mode)) {
         st.pixels32.resize(pixels);
-        FillWideRows(st.pixels32.data(), src, width, height, colour_format);
+        // With the drawing threads idle, on them, each on its own rows (the
+        // caller gets the surface once it is filled); while they draw into
+        // the other buffer, here.
+        if (!GL_QueueIdle()) {
+            FillWideRows(st.pixels32.data(), src, width, height, colour_format);
+            return;
+        }
+        GLRowsJob job{};
+        job.run = [](const GLRowsJob& j, int32_t first, int32_t end) {
+            const size_t at = size_t(first) * GL_ROW_PIXELS;
+            FillWideRows(static_cast<uint32_t*>(j.dst) + at, static_cast<const uint16_t*>(j.src) + at, j.width,
+                         end - first, j.format);
+        };
+        job.dst = st.pixels32.data();
+        job.src = src;
+        job.width = width, job.rows = height, job.format = colour_format;
+        GL_SubmitRows(job);
+        GL_Drain();
         return;
     }
     st.pixels16.resize(pixels);
@@ -278,7 +299,20 @@ void FlushStaging(const GLLfbStaging& st, int32_t write_mode, uint16_t* dst, int
                   int32_t colour_format)
 {
     if (Is32Bit(write_mode)) {
-        FlushWideRows(dst, st.pixels32.data(), st.drawn ? st.snapshot.data() : nullptr, width, height, colour_format);
+        // Queued like a primitive, each thread on its own rows: the surface
+        // and the snapshot stay until the next lock, which drains the queue.
+        GLRowsJob job{};
+        job.run = [](const GLRowsJob& j, int32_t first, int32_t end) {
+            const size_t at = size_t(first) * GL_ROW_PIXELS;
+            const uint16_t* snapshot = static_cast<const uint16_t*>(j.reference);
+            FlushWideRows(static_cast<uint16_t*>(j.dst) + at, static_cast<const uint32_t*>(j.src) + at,
+                          snapshot ? snapshot + at : nullptr, j.width, end - first, j.format);
+        };
+        job.dst = dst;
+        job.src = st.pixels32.data();
+        job.reference = st.drawn ? st.snapshot.data() : nullptr;
+        job.width = width, job.rows = height, job.format = colour_format;
+        g_staging_readers = GL_SubmitRows(job);
         return;
     }
     const bool alpha = write_mode == GR_LFBWRITEMODE_1555;
@@ -525,7 +559,14 @@ FxBool FX_CALL grLfbLock(GrLock_t type, GrBuffer_t buffer, GrLfbWriteMode_t writ
     if (refusal) {
         GL_Error("grLfbLock", refusal);
     } else {
-        GL_Drain();
+        // A plain 32-bit write lock reads only the buffer it stages: only the
+        // drawing into that buffer is waited for (the other may go on).
+        const bool plain_wide = write && Is32Bit(mode) && resolved_origin == GR_ORIGIN_UPPER_LEFT && b.scale == 1 &&
+                                !b.rs.lfb_swizzle_bytes && !b.rs.lfb_swap_words;
+        if (plain_wide)
+            GL_DrainWritesTo(Pixels(physical));
+        else
+            GL_Drain();
         lock = GLLfbLock{};
         lock.held = true;
         lock.buffer = physical;
@@ -576,7 +617,9 @@ FxBool FX_CALL grLfbUnlock(GrLock_t type, GrBuffer_t buffer)
         GL_Error("grLfbUnlock", "no such buffer");
     } else {
         if (Physical(buffer) != lock.buffer) GL_Error("grLfbUnlock", "unlocking a buffer other than the locked one");
-        GL_Drain();
+        // A 32-bit staged surface goes back on the drawing threads, queued;
+        // the other forms are written back at once.
+        if (!lock.staged || lock.general || !Is32Bit(lock.write_mode)) GL_Drain();
         if (lock.staged) FlushAny(lock);
         lock = GLLfbLock{};
         result = FXTRUE;

@@ -12,12 +12,13 @@
 
 #include "gl_pool.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
 namespace {
 
-enum class Kind : uint8_t { kTriangle, kLine, kPoint, kClear };
+enum class Kind : uint8_t { kTriangle, kLine, kPoint, kClear, kRows };
 
 struct Command {
     Kind kind;
@@ -25,6 +26,7 @@ struct Command {
     union {
         GLVertexIn v[3];
         GLClear clear;
+        GLRowsJob rows;
     };
 };
 
@@ -48,7 +50,12 @@ struct Queue {
     uint64_t contexts_made = 0;
     uint32_t context = 0;                // the context new commands use
     bool context_stale = true;
+    // One past the last command that writes into each colour buffer (0 none).
+    uint64_t writes_end[2] = {0, 0};
 };
+
+// The colour buffer a command writes into: 0 or 1, as gl_board.buffers.
+int BufferIndex(const void* buffer) { return buffer == gl_board.buffers[1] ? 1 : 0; }
 
 Queue g_queue;
 
@@ -64,6 +71,10 @@ void RunCommands(int worker, uint64_t begin, uint64_t end)
         case Kind::kLine: GL_SetupLine(x.dc, x.span, c.v[0], c.v[1], rows); break;
         case Kind::kPoint: GL_SetupPoint(x.dc, x.span, c.v[0], rows); break;
         case Kind::kClear: GL_ClearRows(x.dc, c.clear, rows); break;
+        case Kind::kRows:
+            GL_ForOwnedRows(rows, 0, c.rows.rows,
+                            [&](int64_t first, int64_t end) { c.rows.run(c.rows, int32_t(first), int32_t(end)); });
+            break;
         }
     }
 }
@@ -119,6 +130,7 @@ Command& Reserve(Kind kind)
     c.kind = kind;
     c.context = q.context;
     q.contexts[q.context].last_use = s;
+    if (kind != Kind::kRows) q.writes_end[BufferIndex(q.contexts[q.context].dc.colour)] = s + 1;
     return c;
 }
 
@@ -151,6 +163,7 @@ void GL_QueueStart(int threads)
     q.submitted = q.published = q.done = 0;
     q.contexts_made = 0;
     q.context_stale = true;
+    q.writes_end[0] = q.writes_end[1] = 0;
     GL_PoolStart(threads, RunCommands);
 }
 
@@ -209,6 +222,41 @@ void GL_SubmitClear(const GLClear& clear)
     Command& c = Reserve(Kind::kClear);
     c.clear = clear;
     Commit();
+}
+
+uint64_t GL_SubmitRows(const GLRowsJob& job)
+{
+    if (Direct()) {
+        job.run(job, 0, job.rows);
+        return 0;
+    }
+    Command& c = Reserve(Kind::kRows);
+    c.rows = job;
+    g_queue.writes_end[BufferIndex(job.dst)] = g_queue.submitted + 1;
+    Commit();
+    return g_queue.submitted;
+}
+
+void GL_DrainUpTo(uint64_t place)
+{
+    Queue& q = g_queue;
+    if (q.workers == 0) return;
+    WaitFor(std::min(place, q.submitted));
+}
+
+void GL_DrainWritesTo(const uint16_t* buffer)
+{
+    if (g_queue.workers == 0) return;
+    WaitFor(g_queue.writes_end[BufferIndex(buffer)]);
+}
+
+bool GL_QueueIdle()
+{
+    Queue& q = g_queue;
+    if (q.workers == 0 || q.done >= q.submitted) return true;
+    Publish();
+    q.done = GL_PoolDone();
+    return q.done >= q.submitted;
 }
 
 void GL_Drain()

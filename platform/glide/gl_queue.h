@@ -26,6 +26,18 @@ struct GLClear {
     bool depth_too;
 };
 
+// Work over the rows of a buffer that must keep its place among the
+// primitives (a staged lock's fill and write-back): run(job, first, end) for
+// runs of rows [first, end) of [0, rows), each run on the thread that draws
+// those rows (at scale 1, where buffer rows are screen rows).
+struct GLRowsJob {
+    void (*run)(const GLRowsJob& job, int32_t first, int32_t end);
+    void* dst;
+    const void* src;
+    const void* reference;
+    int32_t width, rows, format;
+};
+
 // Starts the workers for an opened screen (threads <= 1: none) and stops them.
 void GL_QueueStart(int threads);
 void GL_QueueStop();
@@ -39,9 +51,17 @@ void GL_SubmitTriangle(const GLVertexIn v[3]);
 void GL_SubmitLine(const GLVertexIn& a, const GLVertexIn& b);
 void GL_SubmitPoint(const GLVertexIn& p);
 void GL_SubmitClear(const GLClear& clear);
+// Returns the job's place: GL_DrainUpTo(place) waits until it has run.
+uint64_t GL_SubmitRows(const GLRowsJob& job);
+void GL_DrainUpTo(uint64_t place);
 
 // Returns once every submitted primitive is drawn.
 void GL_Drain();
+// Whether every submitted primitive is drawn (no waiting).
+bool GL_QueueIdle();
+// Returns once every submitted primitive that writes into colour buffer
+// `buffer` (row 0) is drawn; the others may still be drawing.
+void GL_DrainWritesTo(const uint16_t* buffer);
 
 // Fills the rows of the clip window a thread owns (gl_board.cpp).
 void GL_ClearRows(const GLDrawContext& dc, const GLClear& clear, const GLRows& rows);

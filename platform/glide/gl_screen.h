@@ -10,5 +10,8 @@
 // stride_pixels apart. Called at every grBufferSwap on the drawing thread.
 void GL_ScreenShow(const uint16_t* pixels, int width, int height, int stride_pixels);
 
+// Whether GL_ScreenShow shows anything (the swap then waits for the frame).
+bool GL_ScreenShowsFrames();
+
 // The screen closed (grSstWinClose, grGlideShutdown, a new grSstWinOpen).
 void GL_ScreenClose();

@@ -4,4 +4,6 @@
 
 void GL_ScreenShow(const uint16_t*, int, int, int) {}
 
+bool GL_ScreenShowsFrames() { return false; }
+
 void GL_ScreenClose() {}

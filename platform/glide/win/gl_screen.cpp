@@ -126,6 +126,8 @@ void Close(Screen& s)
 
 }  // namespace
 
+bool GL_ScreenShowsFrames() { return true; }
+
 void GL_ScreenShow(const uint16_t* pixels, int width, int height, int stride_pixels)
 {
     Screen& s = TheScreen();
