@@ -1,14 +1,17 @@
 // main.cpp: vishost's program: reads the command line, loads the plug-in,
-// lists its modules, loads the song, prepares the outputs, starts the chosen
-// module under the host's window, runs the visualisation loop in the chosen
-// mode (window, headless or offline), stops the module, then reports what
-// happened on standard output, one "name: value" line per fact (with
-// --verbose; --list prints the report's plug-in and module lines).
+// lists its modules, opens the sound (the songs, played one after another
+// with Winamp's keys acting on them, or a live capture), prepares the
+// outputs, starts the chosen module under the host's window, runs the
+// visualisation loop in the chosen mode (window, headless or offline), stops
+// the module, then reports what happened on standard output, one
+// "name: value" line per fact (with --verbose; --list prints the report's
+// plug-in and module lines).
 //
-// Exit status: 0 after a normal run, 1 when the plug-in, the song, the window
-// or an output cannot be used, 2 for a bad command line, 130 (143) for an
-// offline run stopped by SIGINT (SIGTERM) with its files complete. A plug-in that ends
-// the process itself (its fatal error message box) sets the status it gives.
+// Exit status: 0 after a normal run, 1 when the plug-in, the song, the
+// capture, the window or an output cannot be used (or the capture source went
+// away), 2 for a bad command line, 130 (143) for an offline run stopped by
+// SIGINT (SIGTERM) with its files complete. A plug-in that ends the process
+// itself (its fatal error message box) sets the status it gives.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,8 +21,6 @@
 #include <memory>
 #include <string>
 
-#include "audio_file.h"
-#include "audio_output.h"
 #include "audio_source.h"
 #include "demo_song.h"
 #include "frame_capture.h"
