@@ -142,7 +142,9 @@ TEST_F(HostInterrupt, TheFramesSoFarAreFinishedAndTheRunSaysHowMuch) {
         ChildResult r = hosttest::WaitChild(dir_, pid);
         EXPECT_EQ(r.status, 128 + c.signal) << output << ": " << r.err;
         std::smatch m;
-        const std::string err = std::regex_replace(r.err, std::regex("fake: [^\n]*\n"), "");
+        // Without the plug-in's lines and the progress lines of a slow run.
+        const std::string err =
+            std::regex_replace(r.err, std::regex("(fake: |vishost: \\d+/\\d+ frames)[^\n]*\n"), "");
         ASSERT_TRUE(std::regex_search(err, m, std::regex("vishost: interrupted: (\\d+) frames \\((\\d+\\.\\d\\d) s\\) "
                                                          "written to (\\S+)\n")))
             << output << ": " << err;
@@ -176,17 +178,22 @@ TEST_F(HostInterrupt, TheFramesSoFarAreFinishedAndTheRunSaysHowMuch) {
 
 TEST_F(HostInterrupt, ASecondSignalEndsAtOnceAndLeavesNothing) {
     const bool ffmpeg = !FindFfmpeg().empty();
-    for (const char* output : {"out/v.mp4", "out/v.y4m"}) {
-        if (std::string(output).find(".mp4") != std::string::npos && !ffmpeg) continue;
-        // Frames of 300 ms: both signals come while one frame is drawn.
-        pid_t pid = Start(output, 300);
-        ASSERT_TRUE(WaitForText(dir_ + "/child.stderr", "fake: Render 3 ", 60)) << ReadFile(dir_ + "/child.stderr");
+    struct Case {
+        const char* output;
+        int second;  // another signal never merges with a first one still pending
+    } cases[] = {{"out/v.mp4", SIGINT}, {"out/v.y4m", SIGTERM}};
+    for (const Case& c : cases) {
+        const std::string output = c.output;
+        if (output.find(".mp4") != std::string::npos && !ffmpeg) continue;
+        // Frames of a second: both signals come while one frame is drawn.
+        pid_t pid = Start(output, 1000);
+        ASSERT_TRUE(WaitForText(dir_ + "/child.stderr", "fake: Render 2 ", 60)) << ReadFile(dir_ + "/child.stderr");
         kill(-pid, SIGINT);
-        usleep(30000);
-        kill(-pid, SIGINT);
+        usleep(200000);
+        kill(-pid, c.second);
         ChildResult r = hosttest::WaitChild(dir_, pid);
-        EXPECT_EQ(r.status, 130) << r.err;
-        EXPECT_EQ(CountOf(r.err, "vishost:"), 0) << r.err;
+        EXPECT_EQ(r.status, 130) << output << ": " << r.err;
+        EXPECT_EQ(CountOf(r.err, "vishost:"), 0) << output << ": " << r.err;
         EXPECT_TRUE(Files(dir_ + "/out").empty()) << "no file, whole or part: " << Files(dir_ + "/out").size();
         EXPECT_TRUE(Files(dir_ + "/tmp").empty());
         bool encoder = true;
