@@ -141,7 +141,7 @@ const char* UsageText() {
            "  --fps N              offline frame rate (default 60)\n"
            "  --video-preset NAME  the encoder's speed for a video: ultrafast, superfast,\n"
            "                       veryfast, faster, fast, medium, slow, slower, veryslow\n"
-           "                       (default: veryfast)\n"
+           "                       (default: superfast for H.264, veryfast for VP9)\n"
            "  --crf N              the video's constant quality, lower is better: 0-51 for\n"
            "                       H.264 (default 18), 0-63 for VP9 (default 30)\n"
            "  --threads N          the software board's drawing threads, 1 to 64 (default:\n"

@@ -54,7 +54,7 @@ const Container kContainers[] = {
     {"mkv", "matroska", Codec::H264}, {"webm", "webm", Codec::Vp9}, {"avi", "avi", Codec::Mpeg4},
 };
 
-constexpr const char* kH264Preset = "veryfast";
+constexpr const char* kH264Preset = "superfast";
 constexpr int kH264Crf = 18;
 constexpr const char* kVp9Preset = "veryfast";  // realtime, speed 6
 constexpr int kVp9Crf = 30;

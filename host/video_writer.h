@@ -22,7 +22,7 @@
 #include "sound.h"
 
 // How the video is encoded (--video-preset, --crf; empty or -1: the
-// container's default: veryfast, at 18 for H.264 and 30 for VP9). VP9 takes
+// container's default: superfast at 18 for H.264, veryfast at 30 for VP9). VP9 takes
 // the x264 preset names too, each mapped to a libvpx deadline and speed
 // (veryfast: realtime at speed 6).
 struct VideoSettings {
