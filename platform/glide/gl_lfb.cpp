@@ -332,9 +332,22 @@ void FillGeneral(GLLfbStaging& st, const GLLfbLock& lock)
     const bool wide = IsWide(lock.write_mode);
     const size_t pixels = size_t(GL_ROW_PIXELS) * size_t(b.height);
     std::vector<uint32_t>& filled = General().filled;
-    filled.assign(pixels, 0);
-    if (wide) st.pixels32.assign(pixels, 0); else st.pixels16.assign(pixels, 0);
+    // Only the visible part of each row is filled and compared.
+    filled.resize(pixels);
+    if (wide) st.pixels32.resize(pixels); else st.pixels16.resize(pixels);
     const uint16_t* colour = Pixels(lock.buffer);
+    if (Is32Bit(lock.write_mode) && !lock.flip && !rs.lfb_swizzle_bytes && !rs.lfb_swap_words) {
+        // A plain 32-bit lock at a scale above 1: each row's top-left
+        // pixels gathered, then converted as at scale 1.
+        std::vector<uint16_t> row(size_t(b.width));
+        for (int32_t y = 0; y < b.height; ++y) {
+            for (int32_t x = 0; x < b.width; ++x) row[size_t(x)] = colour[BlockIndex(x, y)];
+            uint32_t* to = st.pixels32.data() + size_t(y) * GL_ROW_PIXELS;
+            FillWideRows(to, row.data(), b.width, 1, b.lfb_write_format);
+            std::memcpy(filled.data() + size_t(y) * GL_ROW_PIXELS, to, size_t(b.width) * 4);
+        }
+        return;
+    }
     for (int32_t y = 0; y < b.height; ++y) {
         const int32_t from_y = lock.flip ? b.height - 1 - y : y;
         const size_t to = size_t(y) * GL_ROW_PIXELS;
