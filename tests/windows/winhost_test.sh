@@ -66,6 +66,16 @@ load)
     expect 'module 0: "3Dfx Ondrel"'
     expect 'freelibrary: ok'
     ;;
+config)
+    # Config on the host's main thread: its box, owned by the host's window.
+    winhost --config --msgbox-log "$(winpath "$WORK/boxes.log")"
+    [ "$status" -eq 0 ] || { cat "$WORK/out" "$WORK/err"; fail "winhost exited with $status"; }
+    expect 'config: called'
+    expect 'freelibrary: ok'
+    tr -d '\r' <"$WORK/boxes.log" >"$WORK/boxes"
+    [ "$(wc -l <"$WORK/boxes")" -eq 1 ] && grep -q '^Configuration: .*\\n' "$WORK/boxes" ||
+        { cat "$WORK/boxes"; fail "no two-line box with the caption Configuration"; }
+    ;;
 settings)
     # Fresh folder: the window opens at 50,50 with a client area of 288 x 256;
     # moved, Quit writes plugin.ini beside the DLL; the second Init in the same
@@ -137,20 +147,21 @@ pixels)
     # and cos may differ in the last bit, which may move a pixel now and then.
     [ $((differ * 1000)) -le "$total" ] || fail "more than 0.1% of the pixels differ"
     ;;
-missing-walls|damaged-walls|empty-walls)
-    # The model file missing, not a model file, or empty: the message box of
+missing-walls|damaged-walls|empty-walls|missing-ondrel)
+    # A model file missing, not a model file, or empty: the message box of
     # the scene's set-up, then the process ends with exit code 1.
+    model="${CASE#*-}.bxo"
     case "$CASE" in
-        missing-walls) rm "$PLUGIN_DIR/walls.bxo" ;;
-        damaged-walls) printf 'not a model file at all, just some text\n' >"$PLUGIN_DIR/walls.bxo" ;;
-        empty-walls) : >"$PLUGIN_DIR/walls.bxo" ;;
+        missing-*) rm "$PLUGIN_DIR/$model" ;;
+        damaged-*) printf 'not a model file at all, just some text\n' >"$PLUGIN_DIR/$model" ;;
+        empty-*) : >"$PLUGIN_DIR/$model" ;;
     esac
     make_dump 4
     winhost --dump "$(winpath "$WORK/dump.bin")" --no-delay --msgbox-log "$(winpath "$WORK/boxes.log")"
     [ "$status" -eq 1 ] || { cat "$WORK/out" "$WORK/err"; fail "exit status $status, not 1"; }
     tr -d '\r' <"$WORK/boxes.log" >"$WORK/boxes"
     [ "$(wc -l <"$WORK/boxes")" -eq 1 ] || { cat "$WORK/boxes"; fail "not exactly one message box"; }
-    grep -q ': Cannot find the walls.bxo file$' "$WORK/boxes" || { cat "$WORK/boxes"; fail "wrong message box"; }
+    grep -q ": Cannot find the $model file\$" "$WORK/boxes" || { cat "$WORK/boxes"; fail "wrong message box"; }
     grep -q '^run 1 init' "$WORK/out" && fail "Init returned after the fatal error"
     true
     ;;

@@ -30,6 +30,7 @@ struct Options {
     int module = 0;
     int runs = 1;
     bool list = false;
+    bool config = false;
     std::string log;
     RunSettings run;
 };
@@ -39,6 +40,7 @@ const char kUsage[] =
     "  --plugin DLL         the plug-in to load\n"
     "  --module N           module to run (default 0)\n"
     "  --list               list the header and the modules, then unload\n"
+    "  --config             call the module's Config on this (the main) thread, then unload\n"
     "  --dump FILE          the frames' spectrum and waveform data (vishost --vis-dump)\n"
     "  --frames N           stop after N frames (default: every frame of the data)\n"
     "  --runs N             Init ... Quit N times in this process (default 1)\n"
@@ -77,6 +79,8 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
         long long n = 0;
         if (arg == "--list") {
             o.list = true;
+        } else if (arg == "--config") {
+            o.config = true;
         } else if (arg == "--no-delay") {
             o.run.delay = false;
         } else if (arg == "--plugin" || arg == "--dump" || arg == "--msgbox-log") {
@@ -125,7 +129,7 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
     for (std::string* path : {&o.run.dump, &o.log}) *path = FullPath(*path);
     for (RunEvent& e : o.run.events) e.path = FullPath(e.path);
     if (o.plugin.empty()) error = "--plugin is needed";
-    else if (!o.list && o.run.dump.empty()) error = "--dump is needed to run a module";
+    else if (!o.list && !o.config && o.run.dump.empty()) error = "--dump is needed to run a module";
     return error.empty();
 }
 
@@ -190,7 +194,16 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < modules.size(); ++i) std::printf("module %zu: \"%s\"\n", i, Text(modules[i]->description));
 
     int status = 0;
-    if (!o.list) {
+    if (o.config && !o.list) {
+        if (static_cast<size_t>(o.module) >= modules.size()) return Fail("no module " + std::to_string(o.module));
+        HWND parent = MakeHostWindow(GetModuleHandleA(nullptr));
+        winampVisModule& m = *modules[static_cast<size_t>(o.module)];
+        m.hwndParent = parent;
+        m.hDllInstance = dll;
+        m.Config(&m);
+        std::printf("config: called\n");
+        if (parent) DestroyWindow(parent);
+    } else if (!o.list) {
         if (static_cast<size_t>(o.module) >= modules.size()) return Fail("no module " + std::to_string(o.module));
         VisDumpReader probe;
         if (!probe.Open(o.run.dump, error)) return Fail(error);
