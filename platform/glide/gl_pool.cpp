@@ -9,6 +9,9 @@
 // in `waiting`. All of these are sequentially consistent, so an announcement
 // and a re-check on one side and a store and a check of the announcement on
 // the other never both miss.
+#if defined(_WIN32) && !defined(_WIN32_WINNT)
+#define _WIN32_WINNT 0x0602  // WaitOnAddress
+#endif
 #include "gl_pool.h"
 
 #include <algorithm>
@@ -17,7 +20,35 @@
 #include <thread>
 #include <vector>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace {
+
+// Sleeps while `a` holds `old` / wakes every sleeper. On Windows through
+// WaitOnAddress: the atomic waits of the GCC 12 library there (no futex, a
+// condition-variable fallback) can miss a wake-up and sleep for ever.
+template <typename T>
+void SleepWhile(std::atomic<T>& a, T old)
+{
+#if defined(_WIN32)
+    static_assert(sizeof(std::atomic<T>) == sizeof(T));
+    while (a.load() == old) WaitOnAddress(&a, &old, sizeof(T), INFINITE);
+#else
+    a.wait(old);
+#endif
+}
+
+template <typename T>
+void WakeAll(std::atomic<T>& a)
+{
+#if defined(_WIN32)
+    WakeByAddressAll(&a);
+#else
+    a.notify_all();
+#endif
+}
 
 constexpr int kSpins = 4000;   // polls before a worker sleeps (some tens of microseconds)
 
@@ -61,14 +92,14 @@ void WorkerLoop(Pool& p, int index)
             p.sleepers.fetch_add(1);
             const uint64_t signal = p.wake.load();
             available = p.published.load();
-            if (available == position && !p.stop.load()) p.wake.wait(signal);
+            if (available == position && !p.stop.load()) SleepWhile(p.wake, signal);
             p.sleepers.fetch_sub(1);
             continue;
         }
         p.body(index, position, available);
         position = available;
         mine.done.store(position);
-        if (p.waiting.load() > 0) mine.done.notify_all();
+        if (p.waiting.load() > 0) WakeAll(mine.done);
     }
 }
 
@@ -92,7 +123,7 @@ void GL_PoolStop()
     GL_PoolWait(p.last_published);
     p.stop.store(true);
     p.wake.fetch_add(1);
-    p.wake.notify_all();
+    WakeAll(p.wake);
     for (std::thread& t : p.threads) t.join();
     delete g_pool;
     g_pool = nullptr;
@@ -110,7 +141,7 @@ void GL_PoolPublish(uint64_t count)
     p.published.store(count);
     if (p.sleepers.load() > 0) {
         p.wake.fetch_add(1);
-        p.wake.notify_all();
+        WakeAll(p.wake);
     }
 }
 
@@ -126,7 +157,7 @@ void GL_PoolWait(uint64_t count)
         }
         if (d >= count) continue;
         p.waiting.fetch_add(1);
-        while ((d = done.load()) < count) done.wait(d);
+        while ((d = done.load()) < count) SleepWhile(done, d);
         p.waiting.fetch_sub(1);
     }
 }

@@ -145,7 +145,9 @@ const GLRows kAllRows{};
 
 // A process that ends with the screen open: the workers finish what they
 // were given before the buffers and tables they draw with are destroyed.
+#if !defined(_WIN32)
 void DrainAtExit() { GL_Drain(); }
+#endif
 
 } // namespace
 
@@ -155,7 +157,13 @@ void GL_QueueStart(int threads)
     Queue& q = g_queue;
     if (threads <= 1) return;
     if (!q.commands) {
+#if !defined(_WIN32)
+        // Not in the Windows DLL: there the handlers of a DLL run at its
+        // DLL_PROCESS_DETACH, after ExitProcess has ended the workers, and
+        // waiting for them would never return (a plug-in's fatal error ends
+        // the process with exit(1) while the screen is open).
         std::atexit(DrainAtExit);
+#endif
         q.commands = std::make_unique<Command[]>(kCommands);
         q.contexts = std::make_unique<Context[]>(kContexts);
     }

@@ -174,10 +174,11 @@ exports)
     }
     plugin="$PLUGIN_DIR/vis_ondrel.dll" glide="$HOME_DIR/glide2x.dll"
     [ "$(exports "$plugin")" = winampVisGetHeader ] || { exports "$plugin"; fail "vis_ondrel.dll exports more"; }
-    # No run-time DLLs beyond Windows' own (and glide2x.dll for the plug-in).
+    # No run-time DLLs beyond Windows' own (and glide2x.dll for the plug-in;
+    # the API set of WaitOnAddress, Windows 8 and later, for the board).
     for f in "$plugin" "$glide" "$HOME_DIR/winhost.exe"; do
         for d in $(dlls "$f"); do
-            case "$d" in kernel32.dll|user32.dll|gdi32.dll|msvcrt.dll|glide2x.dll) ;;
+            case "$d" in kernel32.dll|user32.dll|gdi32.dll|msvcrt.dll|glide2x.dll|api-ms-win-core-synch-l1-2-0.dll) ;;
                 *) fail "$(basename "$f") needs $d" ;;
             esac
         done
