@@ -372,6 +372,10 @@ void FX_CALL grBufferClear(GrColor_t color, GrAlpha_t alpha, FxU16 depth)
         }
     clear.depth = depth;
     clear.depth_too = b.rs.depth_mask && dc.aux;
+    if (GLPixelOps{dc.words.w1}.alpha_planes()) {   // the aux buffer holds alpha: it takes the alpha
+        clear.depth = alpha;
+        clear.depth_too = true;
+    }
     // Buffer clears count as pixels written (not as pixels in), in board pixels.
     gl_counters.pixels_out.fetch_add(uint32_t(dc.clip_x1 - dc.clip_x0) * uint32_t(dc.clip_y1 - dc.clip_y0) *
                                          uint32_t(dc.scale * dc.scale),

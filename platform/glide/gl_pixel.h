@@ -117,49 +117,49 @@ GL_INLINE T GL_CombineChannel(uint32_t function, T other, T local, T local_alpha
     return invert ? 255 - v : v;
 }
 
-// Frame-buffer blend factor 0..256. The destination has no alpha planes, so
-// destination alpha reads as 255.
+// Frame-buffer blend factor 0..256. Destination alpha is the alpha plane's
+// value where the aux buffer holds alpha (grColorMask), else 255.
 constexpr int32_t GL_DST_ALPHA = 255;
 
 template <class T>
-GL_INLINE T GL_BlendSourceFactor(uint32_t code, T src_alpha, T dst)
+GL_INLINE T GL_BlendSourceFactor(uint32_t code, T src_alpha, T dst, T dst_alpha)
 {
     switch (code) {
     case GR_BLEND_ZERO: return GL_Const<T>(0);
     case GR_BLEND_SRC_ALPHA: return src_alpha + 1;
     case GR_BLEND_DST_COLOR: return dst + 1;
-    case GR_BLEND_DST_ALPHA: return GL_Const<T>(GL_DST_ALPHA + 1);
+    case GR_BLEND_DST_ALPHA: return dst_alpha + 1;
     case GR_BLEND_ONE: return GL_Const<T>(256);
     case GR_BLEND_ONE_MINUS_SRC_ALPHA: return 256 - src_alpha;
     case GR_BLEND_ONE_MINUS_DST_COLOR: return 256 - dst;
-    case GR_BLEND_ONE_MINUS_DST_ALPHA: return GL_Const<T>(256 - GL_DST_ALPHA);
-    case GR_BLEND_ALPHA_SATURATE:
-        return GL_Pick(src_alpha < 256 - GL_DST_ALPHA, src_alpha, GL_Const<T>(256 - GL_DST_ALPHA)) + 1;
+    case GR_BLEND_ONE_MINUS_DST_ALPHA: return 256 - dst_alpha;
+    case GR_BLEND_ALPHA_SATURATE: return GL_Pick(src_alpha < 256 - dst_alpha, src_alpha, 256 - dst_alpha) + 1;
     default: return GL_Const<T>(0);
     }
 }
 
 template <class T>
-GL_INLINE T GL_BlendDestFactor(uint32_t code, T src_alpha, T src, T prefog)
+GL_INLINE T GL_BlendDestFactor(uint32_t code, T src_alpha, T src, T prefog, T dst_alpha)
 {
     switch (code) {
     case GR_BLEND_ZERO: return GL_Const<T>(0);
     case GR_BLEND_SRC_ALPHA: return src_alpha + 1;
     case GR_BLEND_SRC_COLOR: return src + 1;
-    case GR_BLEND_DST_ALPHA: return GL_Const<T>(GL_DST_ALPHA + 1);
+    case GR_BLEND_DST_ALPHA: return dst_alpha + 1;
     case GR_BLEND_ONE: return GL_Const<T>(256);
     case GR_BLEND_ONE_MINUS_SRC_ALPHA: return 256 - src_alpha;
     case GR_BLEND_ONE_MINUS_SRC_COLOR: return 256 - src;
-    case GR_BLEND_ONE_MINUS_DST_ALPHA: return GL_Const<T>(256 - GL_DST_ALPHA);
+    case GR_BLEND_ONE_MINUS_DST_ALPHA: return 256 - dst_alpha;
     case GR_BLEND_PREFOG_COLOR: return prefog + 1;
     default: return GL_Const<T>(0);
     }
 }
 
 template <class T>
-GL_INLINE T GL_BlendChannel(uint32_t sf, uint32_t df, T src, T dst, T src_alpha, T prefog)
+GL_INLINE T GL_BlendChannel(uint32_t sf, uint32_t df, T src, T dst, T src_alpha, T prefog, T dst_alpha)
 {
-    const T v = src * GL_BlendSourceFactor(sf, src_alpha, dst) + dst * GL_BlendDestFactor(df, src_alpha, src, prefog);
+    const T v = src * GL_BlendSourceFactor(sf, src_alpha, dst, dst_alpha) +
+                dst * GL_BlendDestFactor(df, src_alpha, src, prefog, dst_alpha);
     return GL_Clamp(v >> 8, 0, 255);
 }
 

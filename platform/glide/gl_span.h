@@ -274,14 +274,25 @@ GL_INLINE void GL_SpanBody(const GLDrawContext& dc, const GLGradients& gradients
             cb = GL_FogChannel(cb, dc.fog_b, f + 1, po.fog_flags());
         }
 
-        // Blend with the destination.
+        // Blend with the destination; with alpha planes the aux buffer holds
+        // the destination alpha (low 8 bits) and receives the blended alpha.
         const GLVI old = GL_Load16(cblock);
+        GLVI dst_alpha = GL_Splat(GL_DST_ALPHA), stored_alpha{};
+        if (po.alpha_planes()) {
+            stored_alpha = GL_Load16(zblock);
+            dst_alpha = stored_alpha & 0xFF;
+        }
         if (po.blending()) {
             GLVI dr, dgr, db;
             GL_Expand565(old, dr, dgr, db);
-            cr = GL_BlendChannel(po.blend_sf(), po.blend_df(), cr, dr, ca, pr);
-            cg = GL_BlendChannel(po.blend_sf(), po.blend_df(), cg, dgr, ca, pg);
-            cb = GL_BlendChannel(po.blend_sf(), po.blend_df(), cb, db, ca, pb);
+            cr = GL_BlendChannel(po.blend_sf(), po.blend_df(), cr, dr, ca, pr, dst_alpha);
+            cg = GL_BlendChannel(po.blend_sf(), po.blend_df(), cg, dgr, ca, pg, dst_alpha);
+            cb = GL_BlendChannel(po.blend_sf(), po.blend_df(), cb, db, ca, pb, dst_alpha);
+        }
+        if (po.alpha_planes()) {
+            // The alpha blend factors are ONE or ZERO on this card (grAlphaBlendFunction).
+            const GLVI a = (po.alpha_sf_one() ? ca : zero) + (po.alpha_df_one() ? dst_alpha : zero);
+            GL_Store16(zblock, GL_Pick(live, GL_Min(a, GL_Splat(255)), stored_alpha));
         }
 
         // Dither and write; dead pixels write back what was there.

@@ -144,6 +144,8 @@ struct GLColorPath {
 //   13-14 fog flags (1 MULT2, 2 ADD2)  15-18 blend source factor
 //   19-22 blend destination factor  23-24 dither (GR_DITHER_*)
 //   25 a combine unit reads the depth value  26 no colour write (grColorMask)
+//   27 the aux buffer holds alpha planes  28 alpha blend source ONE (else ZERO)
+//   29 alpha blend destination ONE (else ZERO)
 struct GLPixelOps {
     uint32_t v;
     constexpr uint32_t depth_mode() const { return GL_Field(v, 0, 3); }
@@ -158,6 +160,9 @@ struct GLPixelOps {
     constexpr uint32_t dither() const { return GL_Field(v, 23, 2); }
     constexpr bool depth_value_read() const { return GL_Field(v, 25, 1) != 0; }
     constexpr bool no_colour_write() const { return GL_Field(v, 26, 1) != 0; }
+    constexpr bool alpha_planes() const { return GL_Field(v, 27, 1) != 0; }
+    constexpr bool alpha_sf_one() const { return GL_Field(v, 28, 1) != 0; }
+    constexpr bool alpha_df_one() const { return GL_Field(v, 29, 1) != 0; }
     constexpr bool blending() const { return !(blend_sf() == GR_BLEND_ONE && blend_df() == GR_BLEND_ZERO); }
     constexpr bool needs_depth() const { return depth_mode() != 0 || depth_value_read() || fog_mode() == GR_FOG_WITH_ITERATED_Z; }
 };
@@ -214,7 +219,10 @@ constexpr GLWords GL_NormaliseState(const GLRenderState& s, const GLBoardFacts& 
     const auto alpha_factor = [](uint32_t f) {
         return f == GR_BLEND_SRC_ALPHA || f == GR_BLEND_ONE_MINUS_SRC_ALPHA;
     };
-    const bool alpha_used = s.alpha_test_function != GR_CMP_ALWAYS ||
+    // Alpha planes: the aux buffer holds destination alpha while depth
+    // buffering is off and alpha writes are on.
+    const bool alpha_planes = facts.has_aux && s.alpha_write && s.depth_mode == GR_DEPTHBUFFER_DISABLE;
+    const bool alpha_used = alpha_planes || s.alpha_test_function != GR_CMP_ALWAYS ||
                             (blend_on && (alpha_factor(sf) || alpha_factor(df) || sf == GR_BLEND_ALPHA_SATURATE));
     const bool chroma = s.chroma_mode != GR_CHROMAKEY_DISABLE;
     const auto reads_local = [](uint32_t fac) {
@@ -289,7 +297,9 @@ constexpr GLWords GL_NormaliseState(const GLRenderState& s, const GLBoardFacts& 
     const uint32_t bsf = blend_on ? sf : uint32_t(GR_BLEND_ONE), bdf = blend_on ? df : uint32_t(GR_BLEND_ZERO);
     const uint32_t dither = facts.dither_allowed ? uint32_t(s.dither_mode) : 0u;
     w.w1 = dmode | dfn << 3 | dwrite << 6 | afn << 7 | (chroma ? 1u : 0u) << 10 | fog << 11 | fog_flags << 13 |
-           bsf << 15 | bdf << 19 | dither << 23 | (depth_read ? 1u : 0u) << 25 | (s.rgb_write ? 0u : 1u) << 26;
+           bsf << 15 | bdf << 19 | dither << 23 | (depth_read ? 1u : 0u) << 25 | (s.rgb_write ? 0u : 1u) << 26 |
+           (alpha_planes ? 1u : 0u) << 27 | (alpha_planes && s.blend_alpha_sf != GR_BLEND_ZERO ? 1u : 0u) << 28 |
+           (alpha_planes && s.blend_alpha_df == GR_BLEND_ONE ? 1u : 0u) << 29;
 
     if (texture != 0) {
         const uint32_t minb = s.tex_min_filter == GR_TEXTUREFILTER_BILINEAR ? 1u : 0u;

@@ -145,6 +145,34 @@ TEST_F(Antialiasing, TheFringeBlendsOverWhatIsThere)
     EXPECT_EQ(Decode565(Pixel(50, 100)).b, 255);
 }
 
+TEST_F(Antialiasing, FrontToBackDrawingSaturatesOnTheAlphaPlanes)
+{
+    // The front-to-back form: alpha planes in the aux buffer (no depth
+    // buffering), blend (ALPHA_SATURATE, ONE) with alpha summed (ONE, ONE).
+    grColorMask(FXTRUE, FXTRUE);
+    grBufferClear(0, 0, 0);
+    grAlphaBlendFunction(GR_BLEND_ALPHA_SATURATE, GR_BLEND_ONE, GR_BLEND_ONE, GR_BLEND_ONE);
+    const GrVertex a = Vertex(100.5f, 10, 255, 0, 0), b = Vertex(300, 200, 255, 0, 0), c = Vertex(60.5f, 200, 255, 0, 0);
+    grAADrawTriangle(&a, &b, &c, FXFALSE, FXFALSE, FXTRUE);
+    EXPECT_EQ(Decode565(Pixel(200, 150)).r, 255);
+    EXPECT_EQ(Depth(200, 150) & 0xFF, 255);   // full coverage recorded
+    // A second, green triangle behind it adds only where coverage is left.
+    const GrVertex d = Vertex(0, 0, 0, 255, 0), e = Vertex(400, 0, 0, 255, 0), f = Vertex(0, 400, 0, 255, 0);
+    Triangle(d, e, f);
+    EXPECT_EQ(Decode565(Pixel(200, 150)).g, 0);        // covered: nothing added
+    EXPECT_EQ(Decode565(Pixel(20, 20)).g, 255);        // free: drawn in full
+    int shared = 0;   // the fringe: partly red, partly green
+    for (int y = 20; y < 190; ++y)
+        for (int x = 55; x < 105; ++x) {
+            const Rgb p = Decode565(Pixel(x, y));
+            shared += p.r > 20 && p.g > 20;
+        }
+    EXPECT_GT(shared, 50);
+    // The clear writes the alpha planes.
+    grBufferClear(0, 0x40, 0);
+    EXPECT_EQ(Depth(200, 150), 0x40);
+}
+
 TEST_F(Antialiasing, PointsAndLinesFadeToTheirEdges)
 {
     const GrVertex pt = Vertex(200, 200, 255, 0, 0);
