@@ -40,10 +40,12 @@ constexpr int kSongSeconds = 180;
 using hostbench::RunHost;
 using hostbench::RunResult;
 
-// args: the output (empty: none); plug-in: "" for vis_ondrel.so, else a file in BX_BIN_DIR.
-void HostRun(benchmark::State& state, const char* output, const char* plugin) {
+// args: the output (empty: none); plug-in: "" for vis_ondrel.so, else a file
+// in BX_BIN_DIR; the board's internal resolution scale.
+void HostRun(benchmark::State& state, const char* output, const char* plugin, int scale = 1) {
     std::string scratch = "/tmp/vishost-bench-" + std::to_string(getpid());
     std::vector<std::string> args{"--headless", "--no-delay", "--frames", std::to_string(kFrames)};
+    if (scale > 1) args.insert(args.end(), {"--scale", std::to_string(scale)});
     if (*output) args.insert(args.end(), {"--output", scratch + "/" + output});
     if (*plugin) args.insert(args.end(), {"--plugin", std::string(BX_BIN_DIR) + "/" + plugin});
     std::vector<std::string> once = args;
@@ -121,6 +123,9 @@ BENCHMARK_CAPTURE(HostRun, ondrel_y4m, "out.y4m", "")->UseManualTime()->Unit(ben
 BENCHMARK_CAPTURE(HostRun, ondrel_png, "png/", "")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(HostRun, ondrel_mp4, "out.mp4", "")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(HostRun, ondrel_webm, "out.webm", "")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(HostRun, ondrel_scale3_no_output, "", "", 3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(HostRun, ondrel_scale3_y4m, "out.y4m", "", 3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(HostRun, ondrel_scale3_mp4, "out.mp4", "", 3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(HostRun, fake_no_output, "", "fake_vis.so")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(HostRun, fake_y4m, "out.y4m", "fake_vis.so")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(HostRun, fake_png, "png/", "fake_vis.so")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
