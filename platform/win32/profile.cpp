@@ -5,10 +5,12 @@
 // own line end ("\r\n", "\n", a lone "\r", or none on a last line), so a write
 // changes only the line it must and every other line comes back byte for byte:
 // other sections, unknown keys, comments, blank lines, NUL bytes, long lines,
-// mixed line ends. Lines a write adds take the file's first line end ("\n" for
-// a new file, "\r\n" for a file whose first line ends in a lone "\r"). Section
-// and key names compare without case over their whole length; a key line is
-// "name=value" with blanks around both trimmed, a comment line starts with ';'.
+// mixed line ends. Lines a write adds take the file's first line end ("\r\n",
+// as Windows writes them, for a new file and for a file whose first line ends
+// in a lone "\r"). Section and key names compare without case over their whole
+// length; a key line is "name=value" with blanks around both trimmed, a
+// comment line starts with ';'. Reads give values and names up to their first
+// NUL byte, as Windows' own functions do (the file keeps the rest).
 // Files over 16 MiB are not settings files: reads give the default and writes
 // fail.
 //
@@ -28,6 +30,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -49,7 +52,7 @@ struct Line {
 
 struct IniFile {
     std::vector<Line> lines;
-    std::string eol = "\n";  // line end of lines a write adds
+    std::string eol = "\r\n";  // line end of lines a write adds
 };
 
 std::string trim(const std::string& s) {
@@ -165,9 +168,11 @@ void insert_line(IniFile& ini, std::size_t at, std::string text) {
     ini.lines.insert(ini.lines.begin() + static_cast<long>(at), Line{std::move(text), ini.eol});
 }
 
-// Copies a single string into out (size characters), cut to fit; returns the characters copied.
+// Copies a single string up to its first NUL into out (size characters), cut
+// to fit; returns the characters copied.
 DWORD copy_out(const std::string& s, LPSTR out, DWORD size) {
-    std::size_t n = s.size() < size - 1 ? s.size() : size - 1;
+    const std::size_t length = std::min(s.size(), s.find('\0'));
+    std::size_t n = length < size - 1 ? length : size - 1;
     std::memcpy(out, s.data(), n);
     out[n] = '\0';
     return static_cast<DWORD>(n);
@@ -181,7 +186,8 @@ DWORD copy_list(const std::vector<std::string>& names, LPSTR out, DWORD size) {
         return 0;
     }
     std::size_t pos = 0;
-    for (const std::string& n : names) {
+    for (const std::string& whole : names) {
+        const std::string n = whole.substr(0, whole.find('\0'));
         if (pos + n.size() + 1 > size - 1) {
             if (pos < size - 2) std::memcpy(out + pos, n.data(), size - 2 - pos);
             out[size - 2] = '\0';

@@ -112,7 +112,7 @@ TEST_F(HostTest, MissingSettingsGiveFiftyFiftyAndQuitWritesTheSection) {
     EXPECT_NE(r.out.find("frames: 5\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("ended: frame limit (0)"), std::string::npos) << r.out;
     EXPECT_EQ(Count(r.out, "quit: called"), 1);
-    EXPECT_EQ(Settings(), "[3Dfx Ondrel]\nScreen_x=50\nScreen_y=50\n");
+    EXPECT_EQ(Settings(), "[3Dfx Ondrel]\r\nScreen_x=50\r\nScreen_y=50\r\n");
 }
 
 TEST_F(HostTest, StoredPositionIsReadAndOtherSettingsKept) {
@@ -134,7 +134,7 @@ TEST_F(HostTest, EscapeEndsTheLoopThroughWmQuitAndTheLastMoveIsSaved) {
     EXPECT_EQ(Count(r.out, "plugin window: none"), 1) << "the window is gone before Quit: " << r.out;
     EXPECT_EQ(Count(r.out, "quit: called"), 1);
     EXPECT_NE(r.out.find("host key releases: 1"), std::string::npos) << r.out;
-    EXPECT_EQ(Settings(), "[3Dfx Ondrel]\nScreen_x=300\nScreen_y=-40\n");
+    EXPECT_EQ(Settings(), "[3Dfx Ondrel]\r\nScreen_x=300\r\nScreen_y=-40\r\n");
 }
 
 TEST_F(HostTest, EveryKeyReleaseReachesTheHostWindow) {

@@ -98,7 +98,7 @@ TEST_F(ProfileTest, WriteKeepsOtherSectionsKeysCommentsAndReplacesInPlace) {
 
 TEST_F(ProfileTest, WriteCreatesFileAndSectionKeepsCrLfAndDeletes) {
     ASSERT_TRUE(WritePrivateProfileStringA("3Dfx Ondrel", "Screen_x", "50", path_.c_str()));
-    EXPECT_EQ(Read(), "[3Dfx Ondrel]\nScreen_x=50\n");
+    EXPECT_EQ(Read(), "[3Dfx Ondrel]\r\nScreen_x=50\r\n") << "a new file has Windows' line ends";
     Write("[a]\r\nk=1\r\n");
     ASSERT_TRUE(WritePrivateProfileStringA("b", "k", "line\nbreak", path_.c_str()));
     EXPECT_EQ(Read(), "[a]\r\nk=1\r\n[b]\r\nk=line\r\n") << "the file's line ends are kept; a value stays on one line";
@@ -167,10 +167,18 @@ TEST_F(ProfileTest, WriteKeepsOddLinesByteForByte) {
     }
 }
 
-TEST_F(ProfileTest, NamesHoldingANulByteMatchNoName) {
-    const char before[] = "[s]\nScreen_x\0junk=5\nScreen_y=6\n", after[] = "[s]\nScreen_x\0junk=5\nScreen_y=6\nScreen_x=1\n";
+// As Windows' own functions do, reads stop names and values at a NUL byte; the
+// file keeps the rest.
+TEST_F(ProfileTest, NamesHoldingANulByteMatchNoNameAndReadsStopAtIt) {
+    const char before[] = "[s]\nScreen_x\0junk=5\nScreen_y=6\0tail\n",
+               after[] = "[s]\nScreen_x\0junk=5\nScreen_y=6\0tail\nScreen_x=1\n";
     Write(std::string(before, sizeof before - 1));
     EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("s", "Screen_x", 50, path_.c_str())), 50);
+    char buf[32];
+    EXPECT_EQ(GetPrivateProfileStringA("s", "Screen_y", "", buf, sizeof buf, path_.c_str()), 1u);
+    EXPECT_STREQ(buf, "6");
+    const DWORD n = GetPrivateProfileStringA("s", nullptr, "", buf, sizeof buf, path_.c_str());
+    EXPECT_EQ(std::string(buf, n), std::string("Screen_x\0Screen_y\0", 18));
     ASSERT_TRUE(WritePrivateProfileStringA("s", "Screen_x", "1", path_.c_str()));
     EXPECT_EQ(Read(), std::string(after, sizeof after - 1));
 }
