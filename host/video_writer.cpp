@@ -206,7 +206,9 @@ private:
     bool Spawn(int width, int height, std::string& error) {
         const Container& container = *ContainerFor(ExtensionOf(part_.path()));
         const char* samples = std::endian::native == std::endian::little ? "s16le" : "s16be";
-        std::vector<std::string> args{ffmpeg_, "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
+        // -xerror: a failed write (a full disk) is ffmpeg's failure too, not
+        // only a message beside a successful exit.
+        std::vector<std::string> args{ffmpeg_, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-xerror",
                                       "-f", "rawvideo", "-pix_fmt", "yuv420p", "-color_range", "tv",
                                       "-video_size", std::to_string(width) + "x" + std::to_string(height),
                                       "-framerate", std::to_string(fps_), "-i", "pipe:0",

@@ -202,7 +202,7 @@ TEST_F(HostInterrupt, ASecondSignalEndsAtOnceAndLeavesNothing) {
     }
 }
 
-// Runs vishost with a 128 kB tmpfs mounted at dir/full, in a mount namespace
+// Runs vishost with a 64 kB tmpfs mounted at dir/full, in a mount namespace
 // of its own (a user namespace too when not root). Returns false when the
 // system allows neither. `seen` gets the files left in dir/full and the
 // content of full/keep.y4m (written before the run) as the child saw them.
@@ -220,7 +220,7 @@ bool RunOnFullDisk(const std::string& dir, const std::vector<std::string>& args,
             std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
         }
         if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", (dir + "/full").c_str(), "tmpfs", 0, "size=128k") != 0)
+            mount("tmpfs", (dir + "/full").c_str(), "tmpfs", 0, "size=64k") != 0)
             _exit(77);
         std::ofstream(dir + "/full/keep.y4m") << "an earlier file";
         ChildResult inner = hosttest::RunChild(dir, args, {"FAKE_VIS=render-ms=1", "TMPDIR=" + dir + "/full"});
@@ -256,7 +256,7 @@ TEST_F(HostInterrupt, AFullDiskIsOneLineNamingThePathAndLeavesEarlierFiles) {
         if (std::string(c.output).find(".mp4") != std::string::npos && FindFfmpeg().empty()) continue;
         ChildResult r;
         std::string seen;
-        if (!RunOnFullDisk(dir_, {"--quiet", "--plugin", hosttest::FakePlugin(), "--output", c.output}, r, seen))
+        if (!RunOnFullDisk(dir_, {"--quiet", "--plugin", hosttest::FakePlugin(), "--frames", "240", "--output", c.output}, r, seen))
             GTEST_SKIP() << "cannot mount a small tmpfs here";
         EXPECT_EQ(r.status, 1) << c.output << ": " << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
