@@ -75,6 +75,17 @@ TEST_F(LowerLeft, WindowsOpenedLowerLeftDrawThatWay)
     Rect(0, 0, 10, 10, 255, 255, 255);
     EXPECT_NE(Pixel(5, 475), 0);
     EXPECT_EQ(Pixel(5, 5), 0);
+    // 512 x 256 is among the modes too.
+    grSstWinClose();
+    ASSERT_TRUE(grSstWinOpen(0, GR_RESOLUTION_512x256, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_LOWER_LEFT, 2, 1));
+    EXPECT_EQ(grSstScreenWidth(), 512u);
+    EXPECT_EQ(grSstScreenHeight(), 256u);
+    grSstWinClose();
+    ASSERT_TRUE(grSstWinOpen(0, GR_RESOLUTION_640x480, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_LOWER_LEFT, 2, 1));
+    grDitherMode(GR_DITHER_DISABLE);
+    guColorCombineFunction(GR_COLORCOMBINE_ITRGB);
+    grBufferClear(0, 0, 0);
+    Rect(0, 0, 10, 10, 255, 255, 255);
     // The saved state carries the origin.
     GrState state;
     grGlideGetState(&state);
