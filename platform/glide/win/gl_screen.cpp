@@ -3,9 +3,9 @@
 // scaled to the client area with GDI. The window belongs to the thread that
 // draws (the plug-in's thread, whose message loop runs it), is made at the
 // first swap and destroyed when the screen closes or the library unloads.
-// Keys pressed in it go to its owner, the window that was active when it
-// opened (the plug-in's), as they would on a PC whose keyboard stays with
-// the program while the card drives its own monitor.
+// It opens beside its owner, the window that was active when it opened (the
+// plug-in's), and keys pressed in it go to that owner, as they would on a PC
+// whose keyboard stays with the program while the card drives its own monitor.
 #include <windows.h>
 
 #include <cstring>
@@ -106,8 +106,16 @@ bool Open(Screen& s)
     const DWORD style = WS_OVERLAPPEDWINDOW;
     RECT r{0, 0, kInitialWidth, kInitialHeight};
     AdjustWindowRect(&r, style, FALSE);
-    s.window = CreateWindowExA(0, kClassName, "Voodoo Graphics (software)", style, CW_USEDEFAULT, CW_USEDEFAULT,
-                               r.right - r.left, r.bottom - r.top, GetActiveWindow(), nullptr, s.instance, nullptr);
+    // Beside its owner (the plug-in's small window), so it does not cover it.
+    HWND owner = GetActiveWindow();
+    int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
+    RECT o;
+    if (owner && GetWindowRect(owner, &o)) {
+        x = o.right + 8;
+        y = o.top;
+    }
+    s.window = CreateWindowExA(0, kClassName, "Voodoo Graphics (software)", style, x, y, r.right - r.left,
+                               r.bottom - r.top, owner, nullptr, s.instance, nullptr);
     if (s.window == nullptr) return false;
     s.thread = GetCurrentThreadId();
     ShowWindow(s.window, SW_SHOWNOACTIVATE);
