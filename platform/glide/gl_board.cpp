@@ -297,7 +297,7 @@ FxBool FX_CALL grSstWinOpen(FxU32 hWnd, GrScreenResolution_t screen_resolution, 
     else if (color_format < GR_COLORFORMAT_ARGB || color_format > GR_COLORFORMAT_BGRA) refusal = "unknown colour format";
     else if (origin_location != GR_ORIGIN_UPPER_LEFT && origin_location != GR_ORIGIN_LOWER_LEFT)
         refusal = "unknown origin";
-    else if (nColBuffers < 2 || nColBuffers > 3) refusal = "two or three colour buffers are needed";
+    else if (nColBuffers < 1 || nColBuffers > 2) refusal = "one or two colour buffers (the card has no third)";
     else if (nAuxBuffers < 0 || nAuxBuffers > 1) refusal = "at most one aux buffer";
 
     FxBool result = FXFALSE;
@@ -322,6 +322,7 @@ FxBool FX_CALL grSstWinOpen(FxU32 hWnd, GrScreenResolution_t screen_resolution, 
         b.frame_memory.assign(third + pixels + GL_BLOCK, 0);
         b.buffers[0] = b.frame_memory.data();
         b.buffers[1] = b.frame_memory.data() + second;
+        if (nColBuffers == 1) b.buffers[1] = b.buffers[0];   // single-buffered: front and back are one buffer
         if (nAuxBuffers > 0) b.aux = b.frame_memory.data() + third;
         b.front = 0;
         b.open = true;

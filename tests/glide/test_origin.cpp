@@ -75,6 +75,15 @@ TEST_F(LowerLeft, WindowsOpenedLowerLeftDrawThatWay)
     Rect(0, 0, 10, 10, 255, 255, 255);
     EXPECT_NE(Pixel(5, 475), 0);
     EXPECT_EQ(Pixel(5, 5), 0);
+    // One colour buffer: front and back are the same; three are refused.
+    grSstWinClose();
+    EXPECT_FALSE(grSstWinOpen(0, GR_RESOLUTION_640x480, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_LOWER_LEFT, 3, 1));
+    ASSERT_TRUE(grSstWinOpen(0, GR_RESOLUTION_640x480, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_LOWER_LEFT, 1, 1));
+    grRenderBuffer(GR_BUFFER_FRONTBUFFER);
+    grBufferClear(0xFFFFFF, 0, 0);
+    grBufferSwap(0);
+    EXPECT_NE(GH_ReadPixel(0, 5, 5), 0);
+    EXPECT_NE(GH_ReadPixel(1, 5, 5), 0);
     // 512 x 256 is among the modes too.
     grSstWinClose();
     ASSERT_TRUE(grSstWinOpen(0, GR_RESOLUTION_512x256, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_LOWER_LEFT, 2, 1));
