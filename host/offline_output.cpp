@@ -13,8 +13,10 @@
 #include "y4m_writer.h"
 
 bool OfflineOutput::Prepare(const HostOptions& options, std::string& error) {
+    video_ = {options.videopreset, options.crf, options.verbosity == Verbosity::Verbose};
     if (!options.output.empty()) {
         if (!ClassifyOutput(options.output, target_, error)) return false;
+        if (target_.kind == OutputKind::Video && !CheckVideoSettings(target_.path, video_, error)) return false;
         std::string probe = target_.kind == OutputKind::PngFrames ? FramePath(target_.path, 0) : target_.path;
         if (!PrepareOutputFile(probe, error)) return false;
         if (target_.kind == OutputKind::Video && FindFfmpeg().empty()) {
@@ -22,8 +24,6 @@ bool OfflineOutput::Prepare(const HostOptions& options, std::string& error) {
             return false;
         }
     }
-    video_ = {options.videopreset, options.crf, options.verbosity == Verbosity::Verbose};
-    if (target_.kind == OutputKind::Video && !CheckVideoSettings(target_.path, video_, error)) return false;
     for (const StillRequest& still : options.stills)
         if (!PrepareOutputFile(still.path, error)) return false;
     stills_ = options.stills;

@@ -170,12 +170,19 @@ TEST_F(HostCliRun, ReportOnlyWhenVerboseAndQuietLeavesErrorsOnly) {
     EXPECT_TRUE(normal.out.empty()) << normal.out;
     EXPECT_NE(normal.err.find("vishost: still late.png not written"), std::string::npos) << normal.err;
     EXPECT_NE(normal.err.find("vishost: rendered 2 frames"), std::string::npos) << normal.err;
+    EXPECT_NE(normal.err.find("x real time)\n"), std::string::npos) << "the speed against the song: " << normal.err;
     run.insert(run.begin(), "--quiet");
     ChildResult quiet = hosttest::RunChild(dir_, run);
     ASSERT_EQ(quiet.status, 0) << quiet.err;
     EXPECT_EQ(CountOf(quiet.err, "vishost:"), 0) << quiet.err;
     ExpectOneLine(hosttest::RunChild(dir_, {"--quiet", "--plugin", hosttest::FakePlugin(), "--output", "a.txt"}), 1,
                   "cannot tell what to write");
+    // Encoder settings the container cannot take stop before the plug-in starts.
+    ExpectOneLine(hosttest::RunChild(dir_, {"--plugin", hosttest::FakePlugin(), "--output", "a.mp4", "--crf", "52"}), 1,
+                  "past H.264's 51");
+    ExpectOneLine(hosttest::RunChild(dir_, {"--plugin", hosttest::FakePlugin(), "--output", "a.avi", "--video-preset",
+                                            "slow"}),
+                  1, "not a.avi");
 }
 
 TEST_F(HostCliRun, MissingModelFileShowsThePluginsMessageAndItsExitCode) {
