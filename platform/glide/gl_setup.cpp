@@ -47,7 +47,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <immintrin.h>
 
 namespace {
 
@@ -191,59 +190,57 @@ private:
     int64_t den_ = 1, quotient_ = 0, remainder_ = 0, step_quotient_ = 0, step_remainder_ = 0;
 };
 
-// The planes at (x, y). Two attributes per SSE2 register: the arithmetic and
-// its rounding are those of one attribute at a time, and the limits are those
-// of ToFixed and ToFloat (max and min return their second operand for NaN,
-// which the ordered mask then turns into 0).
-__m128d PlanePair(const Planes& p, int k, __m128d ex, __m128d ey)
+// The planes at (x, y), two attributes at a time in GCC vector types (SSE2
+// registers on x86, whatever the processor has elsewhere): the arithmetic
+// and its rounding are those of one attribute at a time, and the limits are
+// those of ToFixed and ToFloat (NaN becomes 0).
+typedef double GLPair __attribute__((vector_size(16)));
+
+GLPair LoadPair(const double* p)
 {
-    const __m128d base = _mm_loadu_pd(p.base + k), dx = _mm_loadu_pd(p.dx + k), dy = _mm_loadu_pd(p.dy + k);
-    return _mm_add_pd(_mm_add_pd(base, _mm_mul_pd(dx, ex)), _mm_mul_pd(dy, ey));
+    GLPair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+GLPair PlanePair(const Planes& p, int k, GLPair ex, GLPair ey)
+{
+    return (LoadPair(p.base + k) + LoadPair(p.dx + k) * ex) + LoadPair(p.dy + k) * ey;
 }
 
 // Without Limit the values are known to lie inside the limits (see InsideLimits).
 template <bool Limit>
-__m128d Limited(__m128d v, double limit)
+GLPair Limited(GLPair v, double limit)
 {
     if (!Limit) return v;
-    const __m128d c = _mm_min_pd(_mm_max_pd(v, _mm_set1_pd(-limit)), _mm_set1_pd(limit));
-    return _mm_and_pd(c, _mm_cmpord_pd(v, v));
+    const GLPair lo = GLPair{} - limit, hi = GLPair{} + limit, zero{};
+    GLPair c = v > lo ? v : lo;   // NaN: lo
+    c = c < hi ? c : hi;
+    return v == v ? c : zero;
 }
 
-// The low lane truncated toward zero. 32-bit x86 has no 64-bit SSE2
-// conversion; the C++ conversion truncates the same way for the values that
-// reach here (inside the limits, NaN already 0).
-inline int64_t TruncateLow(__m128d v)
-{
-#if defined(__x86_64__)
-    return _mm_cvttsd_si64(v);
-#else
-    return int64_t(_mm_cvtsd_f64(v));
-#endif
-}
-
+// Truncated toward zero, as the C++ conversion does.
 template <bool Limit>
-void FixedPair(__m128d v, int64_t& lo, int64_t& hi)
+void FixedPair(GLPair v, int64_t& lo, int64_t& hi)
 {
-    const __m128d c = Limited<Limit>(v, kFixedLimit);
-    lo = TruncateLow(c);
-    hi = TruncateLow(_mm_unpackhi_pd(c, c));
+    const GLPair c = Limited<Limit>(v, kFixedLimit);
+    lo = int64_t(c[0]);
+    hi = int64_t(c[1]);
 }
 
 template <bool Limit = true>
 void Evaluate(const Planes& p, double x, double y, GLSpanStart& s)
 {
     static_assert(kR == 0 && kG == 1 && kB == 2 && kA == 3 && kZ == 4 && kOow == 5 && kSow == 6 && kTow == 7);
-    const __m128d ex = _mm_set1_pd(x - p.x0), ey = _mm_set1_pd(y - p.y0);
+    const GLPair ex = GLPair{} + (x - p.x0), ey = GLPair{} + (y - p.y0);
     FixedPair<Limit>(PlanePair(p, kR, ex, ey), s.r, s.g);
     FixedPair<Limit>(PlanePair(p, kB, ex, ey), s.b, s.a);
-    const __m128d z_oow = PlanePair(p, kZ, ex, ey);
-    s.z = TruncateLow(Limited<Limit>(z_oow, kFixedLimit));
-    const __m128 f = _mm_movelh_ps(_mm_cvtpd_ps(Limited<Limit>(z_oow, kFloatLimit)),
-                                   _mm_cvtpd_ps(Limited<Limit>(PlanePair(p, kSow, ex, ey), kFloatLimit)));
-    s.oow = _mm_cvtss_f32(_mm_shuffle_ps(f, f, 1));
-    s.sow = _mm_cvtss_f32(_mm_shuffle_ps(f, f, 2));
-    s.tow = _mm_cvtss_f32(_mm_shuffle_ps(f, f, 3));
+    const GLPair z_oow = PlanePair(p, kZ, ex, ey);
+    s.z = int64_t(Limited<Limit>(z_oow, kFixedLimit)[0]);
+    s.oow = float(Limited<Limit>(z_oow, kFloatLimit)[1]);
+    const GLPair st = Limited<Limit>(PlanePair(p, kSow, ex, ey), kFloatLimit);
+    s.sow = float(st[0]);
+    s.tow = float(st[1]);
 }
 
 // Whether the three vertices' values lie well inside the limits of ToFixed
