@@ -6,12 +6,31 @@
 // live). The host switch force_generic always takes the generic routine.
 // Where the processor has AVX2 the routines of gl_spanwide.cpp are used
 // instead (unless the host switch baseline_isa asks for the basic ones).
+// With kLogGenericStates set, every set of words that falls to the generic
+// routine is printed once to standard error, as the words a new profile
+// would list.
 #include "gl_board.h"
 #include "gl_host.h"
 #include "gl_spanprofiles.h"
 #include "gl_spanwide.h"
 
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <tuple>
+
 namespace {
+
+constexpr bool kLogGenericStates = false;
+
+void LogGeneric(const GLWords& words)
+{
+    static std::mutex lock;
+    static std::set<std::tuple<uint32_t, uint32_t, uint32_t>> seen;
+    const std::lock_guard<std::mutex> hold(lock);
+    if (seen.insert({words.w0, words.w1, words.w2}).second)
+        std::fprintf(stderr, "glide: generic span routine for words 0x%08X 0x%08X 0x%08X\n", words.w0, words.w1, words.w2);
+}
 
 // The routines of the processor we run on.
 const GLSpanFn* Spans()
@@ -41,5 +60,6 @@ GLSpanFn GL_SelectSpan(const GLWords& words, int32_t* index)
             return Spans()[i];
         }
     }
+    if constexpr (kLogGenericStates) LogGeneric(words);
     return GL_GenericSpan();
 }
