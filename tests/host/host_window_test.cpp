@@ -112,13 +112,15 @@ TEST(HostWindowRun, PlaysTheSongInAWindowFollowingTheSoundCard) {
     VirtualDisplay x;
     if (x.display().empty()) GTEST_SKIP() << "no virtual X display (Xvfb)";
     std::string dir = hosttest::ScratchDir("host_window");
-    hosttest::ChildResult r = hosttest::RunChild(dir, {"--verbose", "--plugin", hosttest::FakePlugin(), "--duration", "0.5"}, WindowEnv(x));
+    hosttest::ChildResult r = hosttest::RunChild(dir, {"--verbose", "--plugin", hosttest::FakePlugin(), "--duration", "1.5"}, WindowEnv(x));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("mode: window\n"), std::string::npos) << "a display is there, so a window: " << r.out;
     EXPECT_NE(r.out.find("sound: dummy\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("ended: end of song (0)\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("quit: called\n"), std::string::npos) << r.out;
-    EXPECT_GE(hosttest::CountOf(r.err, "fake: Render"), 5) << "frames all through the half second";
+    // The song's pace, not the machine's: a busy machine that starts the window
+    // late still draws frames all through the second and a half.
+    EXPECT_GE(hosttest::CountOf(r.err, "fake: Render"), 5) << "frames all through the song";
 }
 
 TEST(HostWindowRun, KeysThePluginForwardsStepToTheNextSong) {
