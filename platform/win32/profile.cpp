@@ -258,10 +258,18 @@ bool save(const char* path, const IniFile& ini) {
     FILE* f = std::fopen(tmp.c_str(), "wb");
     if (f == nullptr) return false;
     bool ok = true;
-    for (const Line& line : ini.lines)
+    for (std::size_t i = 0; i < ini.lines.size(); ++i) {
+        const Line& line = ini.lines[i];
+        // A lone CR that an insertion or deletion put right before a blank "\n"
+        // line would read back as one "\r\n": it is written as CR LF instead.
+        static const std::string crlf = "\r\n";
+        const bool joins = line.eol == "\r" && i + 1 < ini.lines.size() && ini.lines[i + 1].text.empty() &&
+                           !ini.lines[i + 1].eol.empty() && ini.lines[i + 1].eol[0] == '\n';
+        const std::string& eol = joins ? crlf : line.eol;
         if (std::fwrite(line.text.data(), 1, line.text.size(), f) != line.text.size() ||
-            std::fwrite(line.eol.data(), 1, line.eol.size(), f) != line.eol.size())
+            std::fwrite(eol.data(), 1, eol.size(), f) != eol.size())
             ok = false;
+    }
     if (std::fflush(f) != 0 || fsync(fileno(f)) != 0) ok = false;
     if (std::fclose(f) != 0) ok = false;
     if (ok && std::rename(tmp.c_str(), path) == 0) {

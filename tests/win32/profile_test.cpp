@@ -167,6 +167,16 @@ TEST_F(ProfileTest, WriteKeepsOddLinesByteForByte) {
     }
 }
 
+// A lone CR that a deletion puts right before a blank line would read back as
+// one CR LF, losing the blank line: it is written as CR LF.
+TEST_F(ProfileTest, ADeletionKeepsABlankLineAfterALoneCr) {
+    Write("[s]\rk=1\n\n[t]\rj=2\n\n");
+    ASSERT_TRUE(WritePrivateProfileStringA("s", "k", nullptr, path_.c_str()));
+    EXPECT_EQ(Read(), "[s]\r\n\n[t]\rj=2\n\n");
+    ASSERT_TRUE(WritePrivateProfileStringA("s", nullptr, nullptr, path_.c_str()));
+    EXPECT_EQ(Read(), "[t]\rj=2\n\n");
+}
+
 // As Windows' own functions do, reads stop names and values at a NUL byte; the
 // file keeps the rest.
 TEST_F(ProfileTest, NamesHoldingANulByteMatchNoNameAndReadsStopAtIt) {
