@@ -80,8 +80,10 @@ void GL_ResetRenderState()
 
 const GLPatterns& GL_Patterns()
 {
-    static const std::unique_ptr<GLPatterns> patterns = [] {
-        auto p = std::make_unique<GLPatterns>();
+    // Never destroyed, like the tables: queued spans may still read the
+    // patterns while the process runs its exit handlers.
+    static const GLPatterns* const patterns = [] {
+        auto* p = new GLPatterns;
         const GLTables& t = GL_Tables();
         for (int y = 0; y < 4; ++y)
             for (int phase = 0; phase < 4; ++phase)

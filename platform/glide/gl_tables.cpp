@@ -69,8 +69,10 @@ void Build(GLTables& t)
 
 const GLTables& GL_Tables()
 {
-    static const std::unique_ptr<GLTables> tables = [] {
-        auto t = std::make_unique<GLTables>();
+    // Never destroyed: drawing threads may still read the tables while the
+    // process runs its exit handlers.
+    static const GLTables* const tables = [] {
+        auto* t = new GLTables;
         Build(*t);
         return t;
     }();

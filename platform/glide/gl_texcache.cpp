@@ -43,7 +43,9 @@ struct Cache {
 
 Cache& TheCache()
 {
-    static Cache cache;
+    // Never destroyed: queued spans may still read decoded texels while the
+    // process runs its exit handlers.
+    static Cache& cache = *new Cache;
     return cache;
 }
 
