@@ -23,14 +23,31 @@ if command -v wine >/dev/null && command -v i686-w64-mingw32-g++-posix >/dev/nul
   # One throw-away Wine prefix for the whole stage (its first start takes
   # seconds): no Mono or Gecko installer, no window manager to wait for.
   wine_dir="$(mktemp -d)"
-  trap 'WINEPREFIX="$wine_dir/prefix" wineserver -k 2>/dev/null || true; rm -rf "$wine_dir"' EXIT
+  # Ends the prefix's wineserver and removes the prefix and the socket folder
+  # Wine made for it (named by the prefix's device and inode, in hex).
+  wine_cleanup() {
+    if [ -d "$wine_dir/prefix" ]; then
+      WINEPREFIX="$wine_dir/prefix" wineserver -k 2>/dev/null || true
+      WINEPREFIX="$wine_dir/prefix" wineserver -w 2>/dev/null || true
+      local server
+      server="$(printf 'server-%x-%x' $(stat -c '%d %i' "$wine_dir/prefix"))"
+      for d in "${TMPDIR:-/tmp}"/wine-* "${TMPDIR:-/tmp}/.wine-$(id -u)"; do
+        [ -d "$d/$server" ] || continue
+        rm -rf "${d:?}/$server"
+        rmdir "$d" 2>/dev/null || true
+      done
+    fi
+    rm -rf "$wine_dir"
+  }
+  trap wine_cleanup EXIT
   WINEPREFIX="$wine_dir/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
     xvfb-run -a bash -c '
       set -e
       wineboot -i </dev/null >/dev/null 2>&1
       wine reg add "HKCU\Software\Wine\X11 Driver" /v Managed /d N /f </dev/null >/dev/null 2>&1
       ctest --test-dir "$1" -j "$2" --output-on-failure' _ "$ROOT/build-win32" "$JOBS" </dev/null
-  WINEPREFIX="$wine_dir/prefix" wineserver -k 2>/dev/null || true
+  wine_cleanup
+  trap - EXIT
   echo "Windows stage: $((SECONDS - windows_start)) s"
 else
   echo "== Windows build skipped: wine, i686-w64-mingw32-g++-posix or xvfb-run is missing (tools/install-deps.sh)"

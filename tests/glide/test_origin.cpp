@@ -14,6 +14,19 @@ protected:
         guColorCombineFunction(GR_COLORCOMBINE_ITRGB);
         grBufferClear(0, 0, 0);
     }
+
+    // A screen opened with the lower-left origin, cleared, with a white
+    // 10 x 10 square drawn at (0, 0).
+    bool OpenLowerLeftWithSquare()
+    {
+        if (!grSstWinOpen(0, GR_RESOLUTION_640x480, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_LOWER_LEFT, 2, 1))
+            return false;
+        grDitherMode(GR_DITHER_DISABLE);
+        guColorCombineFunction(GR_COLORCOMBINE_ITRGB);
+        grBufferClear(0, 0, 0);
+        Rect(0, 0, 10, 10, 255, 255, 255);
+        return true;
+    }
 };
 
 constexpr int kHeight = 480;
@@ -68,11 +81,7 @@ TEST_F(LowerLeft, TheClipWindowCountsRowsFromTheBottom)
 TEST_F(LowerLeft, WindowsOpenedLowerLeftDrawThatWay)
 {
     grSstWinClose();
-    ASSERT_TRUE(grSstWinOpen(0, GR_RESOLUTION_640x480, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_LOWER_LEFT, 2, 1));
-    grDitherMode(GR_DITHER_DISABLE);
-    guColorCombineFunction(GR_COLORCOMBINE_ITRGB);
-    grBufferClear(0, 0, 0);
-    Rect(0, 0, 10, 10, 255, 255, 255);
+    ASSERT_TRUE(OpenLowerLeftWithSquare());
     EXPECT_NE(Pixel(5, 475), 0);
     EXPECT_EQ(Pixel(5, 5), 0);
     // One colour buffer: front and back are the same; three are refused.
@@ -90,11 +99,7 @@ TEST_F(LowerLeft, WindowsOpenedLowerLeftDrawThatWay)
     EXPECT_EQ(grSstScreenWidth(), 512u);
     EXPECT_EQ(grSstScreenHeight(), 256u);
     grSstWinClose();
-    ASSERT_TRUE(grSstWinOpen(0, GR_RESOLUTION_640x480, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_LOWER_LEFT, 2, 1));
-    grDitherMode(GR_DITHER_DISABLE);
-    guColorCombineFunction(GR_COLORCOMBINE_ITRGB);
-    grBufferClear(0, 0, 0);
-    Rect(0, 0, 10, 10, 255, 255, 255);
+    ASSERT_TRUE(OpenLowerLeftWithSquare());
     // The saved state carries the origin.
     GrState state;
     grGlideGetState(&state);
