@@ -147,11 +147,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t ops = data[0] % 5;
     if (size < 1 + 3 * ops)
         return 0;
+    // The file's bytes as the last write left them (read back only after a write).
+    std::string current(reinterpret_cast<const char*>(data) + 1 + 3 * ops, size - 1 - 3 * ops);
     {
         std::FILE* f = std::fopen(path.c_str(), "wb");
         if (!f)
             return 0;
-        std::fwrite(data + 1 + 3 * ops, 1, size - 1 - 3 * ops, f);
+        std::fwrite(current.data(), 1, current.size(), f);
         std::fclose(f);
     }
     for (std::size_t i = 0; i < ops; ++i) {
@@ -168,10 +170,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             GetPrivateProfileIntA(section, key, 7, path.c_str());
             break;
         case 2: { // write a value; it reads back as written (cut at a line break, quotes taken off)
-            const std::vector<std::string> before = Lines(Contents());
-            if (!WritePrivateProfileStringA(section, key, value, path.c_str()))
+            const std::vector<std::string> before = Lines(current);
+            const bool written = WritePrivateProfileStringA(section, key, value, path.c_str());
+            current = Contents();
+            if (!written)
                 break;
-            CheckKept(before, Lines(Contents()), key, nullptr);
+            CheckKept(before, Lines(current), key, nullptr);
             if (section[0] && key[0] && std::strcmp(key, "=") != 0 && std::strchr(section, ']') == nullptr &&
                 section[0] != ' ') {
                 std::string expected(value, std::strcspn(value, "\r\n"));
@@ -184,15 +188,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case 3: { // delete a key
-            const std::vector<std::string> before = Lines(Contents());
-            if (WritePrivateProfileStringA(section, key, nullptr, path.c_str()))
-                CheckKept(before, Lines(Contents()), key, nullptr);
+            const std::vector<std::string> before = Lines(current);
+            const bool written = WritePrivateProfileStringA(section, key, nullptr, path.c_str());
+            current = Contents();
+            if (written)
+                CheckKept(before, Lines(current), key, nullptr);
             break;
         }
         default: { // delete a section
-            const std::vector<std::string> before = Lines(Contents());
-            if (WritePrivateProfileStringA(section, nullptr, nullptr, path.c_str()))
-                CheckKept(before, Lines(Contents()), "", section);
+            const std::vector<std::string> before = Lines(current);
+            const bool written = WritePrivateProfileStringA(section, nullptr, nullptr, path.c_str());
+            current = Contents();
+            if (written)
+                CheckKept(before, Lines(current), "", section);
             break;
         }
         }

@@ -4,7 +4,8 @@
 # 20) on the machine's cores, each from its corpora: its growing corpus
 # build-fuzz/corpus/<target>/, the generated seeds build-fuzz/fuzz-seeds/<name>/
 # and the checked-in fuzz/corpus/<name>/. Cores are shared out evenly (at
-# least one per target; the slowest targets get what is left over), each
+# least one per target; what is left over goes to the slowest targets, the
+# settings file, with its real file writes, first and twice), each
 # target running libFuzzer's fork mode with that many workers. Findings
 # (crash-, leak-, oom-, timeout- files) go to build-fuzz/findings/<target>/;
 # the run goes on after one. Prints a table: target, workers, executions,
@@ -41,7 +42,7 @@ declare -A workers
 share=$(( CORES / ${#names[@]} )); [ "$share" -ge 1 ] || share=1
 for n in "${names[@]}"; do workers[$n]=$share; done
 left=$(( CORES - share * ${#names[@]} ))
-for n in modelfile_load texture_3df settings_file image_pcx image_lbm image_bmp image_blk image_pak shade_table \
+for n in settings_file settings_file modelfile_load texture_3df image_pcx image_lbm image_bmp image_blk image_pak shade_table \
          texture_3df_header host_options vis_dump draw2d_framebuffer; do
   [ "$left" -gt 0 ] || break
   if [ -n "${workers[$n]:-}" ]; then workers[$n]=$(( workers[$n] + 1 )); left=$(( left - 1 )); fi

@@ -21,6 +21,7 @@
 #include "texture/bx_imagefile.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -102,15 +103,30 @@ int64_t SmallestRow(int64_t rowbytes, bool compressed)
     return compressed ? (rowbytes + 127) / 128 * 2 : rowbytes;
 }
 
+// Byte k of kSpread[b] is bit 7 - k of b: one plane byte's bits for its eight pixels.
+constexpr auto kSpread = [] {
+    std::array<uint64_t, 256> spread{};
+    for (int b = 0; b < 256; ++b)
+        for (int k = 0; k < 8; ++k)
+            spread[b] |= static_cast<uint64_t>((b >> (7 - k)) & 1) << (8 * k);
+    return spread;
+}();
+
 // Plane j's bit for x (bit 7 - x mod 8 of byte x / 8 of line j) gives 2^j.
+// Eight pixels at a time: plane j's spread byte shifted by j is bit j of
+// each of the eight indices.
 void PlanesToIndices(const uint8_t* row, uint8_t* out, int32_t width, int planes, int64_t line)
 {
-    for (int32_t x = 0; x < width; ++x) {
-        const int shift = 7 - (x & 7);
-        int index = 0;
+    for (int32_t x = 0; x < width; x += 8) {
+        uint64_t indices = 0;
         for (int j = 0; j < planes; ++j)
-            index |= ((row[j * line + (x >> 3)] >> shift) & 1) << j;
-        out[x] = static_cast<uint8_t>(index);
+            indices |= kSpread[row[j * line + (x >> 3)]] << j;
+        const uint8_t group[8] = {
+            static_cast<uint8_t>(indices),       static_cast<uint8_t>(indices >> 8),
+            static_cast<uint8_t>(indices >> 16), static_cast<uint8_t>(indices >> 24),
+            static_cast<uint8_t>(indices >> 32), static_cast<uint8_t>(indices >> 40),
+            static_cast<uint8_t>(indices >> 48), static_cast<uint8_t>(indices >> 56)};
+        std::memcpy(out + x, group, static_cast<size_t>(std::min<int32_t>(8, width - x)));
     }
 }
 

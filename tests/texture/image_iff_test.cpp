@@ -103,6 +103,23 @@ TEST(ImageIFF, IlbmPlanesBecomeIndices)
     }
 }
 
+// Eight planes give every bit of the index, also in a last group of fewer
+// than eight pixels.
+TEST(ImageIFF, EightPlanesGiveWholeBytes)
+{
+    ScratchFolder folder;
+    std::vector<int> row;
+    for (int x = 0; x < 19; ++x)
+        row.push_back((x * 37 + 0x81) & 0xFF);
+    const Bytes file = Form("ILBM", {Bmhd(19, 1, 8), Chunk("BODY", PlanarRows({row}, 8))});
+    Palette palette = MarkedPalette();
+    ImageOwner image(BX_LoadLBM(WriteFile(folder.File("p8.lbm"), file).c_str(), &palette));
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->width, 19);
+    for (int x = 0; x < 19; ++x)
+        EXPECT_EQ(image.At(x, 0), row[x]) << "pixel " << x;
+}
+
 TEST(ImageIFF, ByteRun1ControlBytes)
 {
     ScratchFolder folder;
