@@ -76,15 +76,24 @@ if ls "$ROOT"/fuzz/*.cpp >/dev/null 2>&1 && command -v clang++ >/dev/null; then
   targets=()
   for src in "$ROOT"/fuzz/*.cpp; do targets+=("fuzz_$(basename "$src" .cpp)"); done
   cmake --build "$ROOT/build-fuzz" -j "$JOBS" --target "${targets[@]}" fuzz_seeds
+  # The runs go side by side, as many at a time as the machine has cores.
+  smoke() {
+    local t="$1" name="${1#fuzz_}" corpus="$ROOT/build-fuzz/corpus/$1"
+    mkdir -p "$corpus"
+    local seeds=("$ROOT/build-fuzz/fuzz-seeds/$name")
+    [ -d "$ROOT/fuzz/corpus/$name" ] && seeds+=("$ROOT/fuzz/corpus/$name")
+    (cd "$ROOT/build-fuzz" && "./bin/$t" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 \
+      -timeout=10 "$corpus" "${seeds[@]}" >"$ROOT/build-fuzz/$t.log" 2>&1)
+  }
+  declare -A pid_of
+  for t in "${targets[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do wait -n || true; done
+    smoke "$t" &
+    pid_of[$t]=$!
+  done
   failed=0
   for t in "${targets[@]}"; do
-    name="${t#fuzz_}"
-    corpus="$ROOT/build-fuzz/corpus/$t"
-    mkdir -p "$corpus"
-    seeds=("$ROOT/build-fuzz/fuzz-seeds/$name")
-    [ -d "$ROOT/fuzz/corpus/$name" ] && seeds+=("$ROOT/fuzz/corpus/$name")
-    if ! (cd "$ROOT/build-fuzz" && "./bin/$t" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 \
-          -timeout=10 "$corpus" "${seeds[@]}" >"$ROOT/build-fuzz/$t.log" 2>&1); then
+    if ! wait "${pid_of[$t]}"; then
       echo "FAILED: $t (log: build-fuzz/$t.log)"; tail -40 "$ROOT/build-fuzz/$t.log"; failed=1
     else
       echo "ok: $t $(grep -o 'Done [0-9]* runs.*' "$ROOT/build-fuzz/$t.log" | tail -1)"
