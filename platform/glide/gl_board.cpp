@@ -1,7 +1,7 @@
 // gl_board.cpp: the board as a whole: library start and shutdown, the
 // hardware description, opening and closing the screen, the buffers (clear,
-// swap, render buffer, clip window) and the preparation of the drawing
-// context from the render state.
+// swap, render buffer, clip window). The drawing context they draw with is
+// prepared in the drawing room (draw/gl_draw.cpp).
 //
 // The screen: after grSstWinOpen both colour buffers and the aux buffer are
 // zero and the render state has its power-on values. grBufferSwap exchanges
@@ -10,6 +10,8 @@
 // grBufferClear fills the clip window only: colour dithered, depth with the
 // given value when depth writes are on.
 #include "gl_board.h"
+
+#include "draw/gl_draw.h"
 
 #include "gl_gamma.h"
 #include "gl_host.h"
@@ -48,7 +50,7 @@ void CloseScreen(GLBoard& b)
     b.read_lock = GLLfbLock{};
     b.write_lock = GLLfbLock{};
     b.staging = GLLfbStaging{};
-    b.dirty = true;
+    GL_MarkDirty();
 }
 
 void Unpack(uint32_t argb, int32_t& r, int32_t& g, int32_t& b)
@@ -75,97 +77,7 @@ void GL_ResetRenderState()
     b.rs = GLRenderState{};
     b.rs.clip_maxx = uint32_t(b.width);
     b.rs.clip_maxy = uint32_t(b.height);
-    b.dirty = true;
-}
-
-const GLPatterns& GL_Patterns()
-{
-    // Never destroyed, like the tables: queued spans may still read the
-    // patterns while the process runs its exit handlers.
-    static const GLPatterns* const patterns = [] {
-        auto* p = new GLPatterns;
-        const GLTables& t = GL_Tables();
-        for (int y = 0; y < 4; ++y)
-            for (int phase = 0; phase < 4; ++phase)
-                for (int i = 0; i < GL_BLOCK; ++i) {
-                    const int x = phase + i;
-                    p->dither[1][y][phase][i] = t.bayer4[y][x & 3];
-                    p->dither[0][y][phase][i] = t.bayer4[y & 1][x & 1];
-                    p->lod[1][y][phase][i] = t.bayer4[y][x & 3] * 16 + 8;
-                    p->lod[0][y][phase][i] = 128;
-                }
-        return p;
-    }();
-    return *patterns;
-}
-
-bool GL_PrepareDraw()
-{
-    GLBoard& b = gl_board;
-    if (!b.open) return false;
-    if (!b.dirty) return true;
-    GL_NoteFrameBufferWrite();
-    const GLRenderState& rs = b.rs;
-    const GLTables& t = GL_Tables();
-    GLDrawContext& dc = b.dc;
-
-    GLBoardFacts facts;
-    facts.has_aux = b.aux != nullptr;
-    facts.dither_allowed = GL_Config().dither != 0;
-    facts.texture_ready = rs.tex_source_valid != 0 && !b.tmu.empty();
-    facts.single_level = rs.tex_small_lod == rs.tex_large_lod;
-    facts.reduce = !GL_Config().force_generic;
-    dc.words = GL_NormaliseState(rs, facts);
-
-    dc.colour = GL_ColourBuffer(rs.render_buffer);
-    dc.aux = b.aux;
-    dc.row_pixels = b.row_pixels;
-    dc.scale = b.scale;
-    Unpack(rs.constant_argb, dc.const_r, dc.const_g, dc.const_b);
-    dc.const_a = int32_t(rs.constant_argb >> 24);
-    dc.chroma_rgb = rs.chroma_argb & 0xFFFFFFu;
-    dc.alpha_ref = rs.alpha_ref;
-    dc.depth_bias = rs.depth_bias;
-    Unpack(rs.fog_argb, dc.fog_r, dc.fog_g, dc.fog_b);
-    dc.fog_table = b.fog_table;
-    dc.fog_delta = b.fog_delta;
-    dc.tc_rgb_function = rs.tc_rgb_function;
-    dc.tc_rgb_factor = rs.tc_rgb_factor;
-    dc.tc_alpha_function = rs.tc_alpha_function;
-    dc.tc_alpha_factor = rs.tc_alpha_factor;
-    dc.tc_rgb_invert = rs.tc_rgb_invert;
-    dc.tc_alpha_invert = rs.tc_alpha_invert;
-    dc.detail_bias = rs.tex_detail_bias * 256;
-    dc.detail_scale = rs.tex_detail_scale;
-    dc.detail_max = rs.tex_detail_max;
-    GL_PrepareTexture(dc, rs);
-
-    dc.bayer4 = t.bayer4;
-    dc.patterns = &GL_Patterns();
-
-    dc.clip_x1 = int32_t(std::min<uint32_t>(rs.clip_maxx, uint32_t(b.width)));
-    dc.clip_y1 = int32_t(std::min<uint32_t>(rs.clip_maxy, uint32_t(b.height)));
-    dc.clip_x0 = int32_t(std::min<uint32_t>(rs.clip_minx, uint32_t(dc.clip_x1)));
-    dc.clip_y0 = int32_t(std::min<uint32_t>(rs.clip_miny, uint32_t(dc.clip_y1)));
-    dc.flip_y = rs.origin == GR_ORIGIN_LOWER_LEFT;
-    dc.flip_y16 = b.height * 16;
-    if (dc.flip_y) {
-        const int32_t y0 = dc.clip_y0;
-        dc.clip_y0 = b.height - dc.clip_y1;
-        dc.clip_y1 = b.height - y0;
-    }
-    dc.cull_mode = rs.cull_mode;
-    dc.delta0 = rs.cc_delta0 != 0;
-    dc.delta0_r = rs.delta0_r, dc.delta0_g = rs.delta0_g, dc.delta0_b = rs.delta0_b;
-    const GLPixelOps ops{dc.words.w1};
-    const bool w_read = ops.depth_mode() == GR_DEPTHBUFFER_WBUFFER ||
-                        ops.depth_mode() == GR_DEPTHBUFFER_WBUFFER_COMPARE_TO_BIAS || ops.fog_mode() == GR_FOG_WITH_TABLE;
-    dc.tmu_w = (rs.stw_hint & GR_STWHINT_W_DIFF_TMU0) != 0 && GLColorPath{dc.words.w0}.texture() != 0 && !w_read;
-
-    b.span = GL_SelectSpan(dc.words, &b.span_index);
-    b.dirty = false;
-    GL_QueueContextChanged();
-    return dc.colour != nullptr;
+    GL_MarkDirty();
 }
 
 void GL_ClearRows(const GLDrawContext& dc, const GLClear& clear, const GLRows& rows)
@@ -361,7 +273,7 @@ void FX_CALL grBufferClear(GrColor_t color, GrAlpha_t alpha, FxU16 depth)
     if (GL_Tracing()) GL_TraceLine("grBufferClear(0x%08X, %u, %u)", color, unsigned(alpha), unsigned(depth));
     GLBoard& b = gl_board;
     if (!GL_PrepareDraw()) return;
-    const GLDrawContext& dc = b.dc;
+    const GLDrawContext& dc = gl_draw.dc;
     const uint32_t argb = GL_ToArgb(color, b.colour_format);
     int32_t r, g, bl;
     Unpack(argb, r, g, bl);
@@ -402,7 +314,7 @@ void FX_CALL grBufferSwap(int swap_interval)
     // application prepares the next frame.
     if (GL_SwapShowsFrame() || b.read_lock.held || b.write_lock.held) GL_Drain();
     GL_SwapUnderLocks();
-    b.dirty = true;
+    GL_MarkDirty();
     GL_Present(b.buffers[b.front], b.width * b.scale, b.height * b.scale, b.row_pixels);
 }
 

@@ -13,6 +13,7 @@
 // passes only where the first one's depth is (GR_CMP_EQUAL). The render
 // state is the program's again afterwards.
 #include "gl_board.h"
+#include "draw/gl_draw.h"
 #include "gl_host.h"
 
 namespace {

@@ -11,6 +11,7 @@
 // guTexMemReset (and grSstWinOpen). guTexMemQueryAvail is the memory above
 // the last allocation.
 #include "gl_board.h"
+#include "draw/gl_draw.h"
 #include "gl_host.h"
 #include "gl_texlayout.h"
 

@@ -9,6 +9,7 @@
 #include "gl_host.h"
 
 #include "gl_board.h"
+#include "draw/gl_draw.h"
 #include "gl_gamma.h"
 #include "gl_screen.h"
 #include "gl_stats.h"
@@ -351,7 +352,7 @@ void GH_ClearError(void)
 int GH_SpanPath(void)
 {
     GL_PrepareDraw();
-    return gl_board.span_index;
+    return gl_draw.span_index;
 }
 
 } // extern "C"

@@ -52,6 +52,7 @@
 // 1555, 888, 8888, the depth forms, ZA16 for the aux buffer) and RLE16 (runs
 // of 565 pixels, as guEncodeRLE16 writes them).
 #include "gl_board.h"
+#include "draw/gl_draw.h"
 #include "gl_host.h"
 #include "gl_queue.h"
 #include "gl_setup.h"
@@ -460,7 +461,7 @@ void FillAny(GLLfbLock& lock)
         FillGeneral(b.staging, lock);
     else
         FillStaging(b.staging, lock.write_mode, Pixels(lock.buffer), b.width, b.height, b.lfb_write_format);
-    b.dirty = true;   // the next drawing call's preparation notes that it draws under the lock
+    GL_MarkDirty();   // the next drawing call's preparation notes that it draws under the lock
 }
 
 void FlushAny(const GLLfbLock& lock)

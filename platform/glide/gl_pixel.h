@@ -1,6 +1,6 @@
 // gl_pixel.h: the per-pixel stages of the board that do not touch texture
 // memory: depth encoding and comparison, the combine units, fog and blending
-// arithmetic. Inline, used by the span routine (gl_span.h) and the clear.
+// arithmetic. Inline, used by the span routine (draw/gl_span.h) and the clear.
 // Each stage is a template over one pixel (int32_t) or a block (GLVI,
 // gl_vec.h): the same arithmetic, lane by lane.
 //

@@ -28,6 +28,7 @@
 #include "gl_poly.h"
 
 #include "gl_board.h"
+#include "draw/gl_draw.h"
 #include "gl_host.h"
 
 #include <cmath>
@@ -184,7 +185,7 @@ bool Drawable(int nverts, const void* list) { return nverts >= 3 && list && GL_P
 
 bool GL_ClipToWindow(std::vector<GrVertex>& poly)
 {
-    const GLDrawContext& dc = gl_board.dc;
+    const GLDrawContext& dc = gl_draw.dc;
     const float lo[2] = {float(dc.clip_x0), float(dc.clip_y0)};
     const float hi[2] = {float(dc.clip_x1), float(dc.clip_y1)};
     for (const GrVertex& v : poly)
@@ -299,7 +300,7 @@ void FX_CALL guDrawTriangleWithClip(const GrVertex* a, const GrVertex* b, const 
         GL_TraceLine("guDrawTriangleWithClip(%s, %s, %s)", GL_VertexText(a).text, GL_VertexText(b).text,
                      GL_VertexText(c).text);
     if (!a || !b || !c || !GL_PrepareDraw()) return;
-    const GLDrawContext& dc = gl_board.dc;
+    const GLDrawContext& dc = gl_draw.dc;
     bool inside = true;
     for (const GrVertex* v : {a, b, c})
         inside = inside && v->x >= float(dc.clip_x0) && v->x <= float(dc.clip_x1) && v->y >= float(dc.clip_y0) &&

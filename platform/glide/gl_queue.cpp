@@ -10,6 +10,8 @@
 // publishing the count up to it, a few at a time.
 #include "gl_queue.h"
 
+#include "draw/gl_draw.h"
+#include "gl_board.h"
 #include "gl_pool.h"
 
 #include <algorithm>
@@ -119,8 +121,8 @@ Command& Reserve(Kind kind)
         const uint64_t j = q.contexts_made++;
         Context& slot = q.contexts[j & (kContexts - 1)];
         if (j >= kContexts) WaitFor(slot.last_use + 1);
-        slot.dc = gl_board.dc;
-        slot.span = gl_board.span;
+        slot.dc = gl_draw.dc;
+        slot.span = gl_draw.span;
         q.context = uint32_t(j & (kContexts - 1));
         q.context_stale = false;
     }
@@ -191,7 +193,7 @@ void GL_QueueContextChanged() { g_queue.context_stale = true; }
 void GL_SubmitTriangle(const GLVertexIn v[3])
 {
     if (Direct()) {
-        GL_SetupTriangle(gl_board.dc, gl_board.span, v, kAllRows);
+        GL_SetupTriangle(gl_draw.dc, gl_draw.span, v, kAllRows);
         return;
     }
     Command& c = Reserve(Kind::kTriangle);
@@ -202,7 +204,7 @@ void GL_SubmitTriangle(const GLVertexIn v[3])
 void GL_SubmitLine(const GLVertexIn& a, const GLVertexIn& b)
 {
     if (Direct()) {
-        GL_SetupLine(gl_board.dc, gl_board.span, a, b, kAllRows);
+        GL_SetupLine(gl_draw.dc, gl_draw.span, a, b, kAllRows);
         return;
     }
     Command& c = Reserve(Kind::kLine);
@@ -213,7 +215,7 @@ void GL_SubmitLine(const GLVertexIn& a, const GLVertexIn& b)
 void GL_SubmitPoint(const GLVertexIn& p)
 {
     if (Direct()) {
-        GL_SetupPoint(gl_board.dc, gl_board.span, p, kAllRows);
+        GL_SetupPoint(gl_draw.dc, gl_draw.span, p, kAllRows);
         return;
     }
     Command& c = Reserve(Kind::kPoint);
@@ -224,7 +226,7 @@ void GL_SubmitPoint(const GLVertexIn& p)
 void GL_SubmitClear(const GLClear& clear)
 {
     if (Direct()) {
-        GL_ClearRows(gl_board.dc, clear, kAllRows);
+        GL_ClearRows(gl_draw.dc, clear, kAllRows);
         return;
     }
     Command& c = Reserve(Kind::kClear);

@@ -39,6 +39,8 @@
 // screen space and draws the clipped polygon as a fan (gl_poly.cpp).
 #include "gl_setup.h"
 
+#include "draw/gl_draw.h"
+#include "gl_board.h"
 #include "gl_host.h"
 #include "gl_queue.h"
 #include "gl_stats.h"

@@ -5,7 +5,7 @@
 // run it on its own rows (gl_setup.cpp says how primitives become pixels).
 #pragma once
 
-#include "gl_board.h"
+#include "draw/gl_draw.h"
 
 #include <cstdint>
 

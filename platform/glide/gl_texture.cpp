@@ -16,6 +16,7 @@
 // 255); an NCC table decodes texel (y << 4 | i << 2 | q) to
 // Y[y] + I[i] + Q[q] per channel, clamped to 0..255.
 #include "gl_board.h"
+#include "draw/gl_draw.h"
 #include "gl_host.h"
 #include "gl_tables.h"
 #include "gl_texcache.h"
@@ -55,7 +56,7 @@ void GL_ResetTextureUnit()
     b.tmu_size = uint32_t(GL_Config().tmu_memory_mb) * 1024u * 1024u;
     b.tmu.assign(size_t(b.tmu_size) + GL_TMU_GUARD, 0);
     GL_ForgetAllTextures();
-    b.dirty = true;
+    GL_MarkDirty();
 }
 
 void GL_PrepareTexture(GLDrawContext& dc, const GLRenderState& rs)

@@ -5,11 +5,11 @@
 //
 // Conventions: a mask is a GLVI whose lanes are -1 (true) or 0 (false), as
 // vector comparisons give them. The stage functions of gl_pixel.h and
-// gl_texel.h are templates over int32_t (one pixel) and GLVI (a block);
+// draw/gl_texel.h are templates over int32_t (one pixel) and GLVI (a block);
 // GL_Pick and GL_True let the same text serve both.
 #pragma once
 
-#include "gl_board.h"
+#include "gl_limits.h"
 
 #include <cstdint>
 #include <cstring>

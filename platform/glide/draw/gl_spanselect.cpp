@@ -1,4 +1,4 @@
-// gl_spanselect.cpp: the span routines for the basic instruction set of the
+// draw/gl_spanselect.cpp: the span routines for the basic instruction set of the
 // build, and the choice of a routine for a set of normalised state words.
 //
 // GL_SelectSpan is called once per state change: it takes the first profile
@@ -9,7 +9,7 @@
 // With kLogGenericStates set, every set of words that falls to the generic
 // routine is printed once to standard error, as the words a new profile
 // would list.
-#include "gl_board.h"
+#include "gl_draw.h"
 #include "gl_host.h"
 #include "gl_spanprofiles.h"
 #include "gl_spanwide.h"

@@ -1,4 +1,4 @@
-// gl_span.h: the span routine, the board's whole pixel pipeline for one run of
+// draw/gl_span.h: the span routine, the board's whole pixel pipeline for one run of
 // pixels on one row. Included by gl_spanselect.cpp and gl_spanwide.cpp, which
 // instantiate it for the basic instruction set and for AVX2.
 //
@@ -31,7 +31,7 @@
 // mode is on, dc.aux is not null.
 #pragma once
 
-#include "gl_board.h"
+#include "gl_draw.h"
 #include "gl_pixel.h"
 #include "gl_stats.h"
 #include "gl_texel.h"

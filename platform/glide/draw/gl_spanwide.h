@@ -1,8 +1,8 @@
-// gl_spanwide.h: the span routines built for x86-64 processors with AVX2
+// draw/gl_spanwide.h: the span routines built for x86-64 processors with AVX2
 // (gl_spanwide.cpp), in the order of the table of gl_spanprofiles.h.
 #pragma once
 
-#include "gl_board.h"
+#include "gl_draw.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define GL_WIDE_SPANS 1

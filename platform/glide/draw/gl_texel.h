@@ -1,4 +1,4 @@
-// gl_texel.h: texel fetch of TMU 0 for the span routine: level-of-detail
+// draw/gl_texel.h: texel fetch of TMU 0 for the span routine: level-of-detail
 // arithmetic, coordinate wrap and clamp, point and bilinear sampling, and the
 // texture unit's combine. Reads the decoded copy of the texture source
 // (gl_texcache.h, A8R8G8B8 texels) through the drawing context; never writes.
@@ -18,7 +18,7 @@
 // below the largest level.
 #pragma once
 
-#include "gl_board.h"
+#include "gl_draw.h"
 #include "gl_pixel.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// gl_spanprofiles.h: the render states that get a specialised span routine,
+// draw/gl_spanprofiles.h: the render states that get a specialised span routine,
 // and the table of routines built from them (gl_spanselect.cpp builds it for
 // the basic instruction set, gl_spanwide.cpp for AVX2).
 //
@@ -11,7 +11,7 @@
 // order, and the generic routine (all words live) last.
 #pragma once
 
-#include "gl_board.h"
+#include "gl_draw.h"
 #include "gl_span.h"
 
 #include <array>
