@@ -12,6 +12,7 @@
 // the last allocation.
 #include "gl_board.h"
 #include "draw/gl_draw.h"
+#include "gl_presets.h"
 #include "gl_host.h"
 #include "gl_texlayout.h"
 

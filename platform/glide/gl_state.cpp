@@ -10,6 +10,7 @@
 // GLRenderState record. Tables (palette, NCC, fog table) are not saved.
 #include "gl_board.h"
 #include "draw/gl_draw.h"
+#include "gl_presets.h"
 #include "gl_host.h"
 #include "gl_queue.h"
 #include "gl_tables.h"

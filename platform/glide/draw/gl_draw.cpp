@@ -4,6 +4,7 @@
 // for its state words; the row patterns of the dither and level-of-detail
 // rounding are built here once.
 #include "gl_draw.h"
+#include "gl_normalise.h"
 
 #include "gl_board.h"
 #include "gl_host.h"

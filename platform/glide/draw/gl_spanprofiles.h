@@ -12,6 +12,8 @@
 #pragma once
 
 #include "gl_draw.h"
+#include "gl_normalise.h"
+#include "gl_presets.h"
 #include "gl_span.h"
 
 #include <array>
