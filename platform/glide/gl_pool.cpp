@@ -1,14 +1,18 @@
 // gl_pool.cpp: the worker threads described in gl_pool.h.
 //
 // Signalling: `published` is the count the workers may run up to; a worker
-// that finds nothing new spins for a while, then announces itself in
-// `sleepers` and sleeps on `wake`, which the publisher bumps only when
-// somebody sleeps (so a busy pipeline costs no system call). Each worker's
+// that finds nothing new spins for a while, then counts itself in `sleeps`
+// and sleeps on `wake`, which the publisher bumps (a system call) only when
+// `sleeps` moved since its last bump: a busy pipeline costs no system call,
+// and workers still waking up from one bump cost no second one. Each worker's
 // progress is its own `done` counter, on its own cache line; the waiting
-// thread sleeps on the counter of the worker it waits for and announces that
-// in `waiting`. All of these are sequentially consistent, so an announcement
-// and a re-check on one side and a store and a check of the announcement on
-// the other never both miss.
+// thread first runs, itself, the items of every worker it waits for that is
+// not running them (a worker the system has not scheduled holds everybody
+// up otherwise), then sleeps on the counter of a worker that is running and
+// announces that in `waiting`, and the count it waits for in `wanted` (so a
+// worker wakes it once it got that far, not after every few items). These
+// are sequentially consistent, so an announcement and a re-check on one side
+// and a store and a check of the announcement on the other never both miss.
 #if defined(_WIN32) && !defined(_WIN32_WINNT)
 #define _WIN32_WINNT 0x0602  // WaitOnAddress
 #endif
@@ -51,6 +55,7 @@ void WakeAll(std::atomic<T>& a)
 }
 
 constexpr int kSpins = 4000;   // polls before a worker sleeps (some tens of microseconds)
+constexpr uint64_t kBatch = 16; // items a worker runs before it records its progress
 
 inline void Relax()
 {
@@ -59,8 +64,11 @@ inline void Relax()
 #endif
 }
 
+// A worker's items: how far they were run, and whether a thread is running
+// them now (the worker, or the waiting thread that took them over).
 struct alignas(64) Progress {
     std::atomic<uint64_t> done{0};
+    std::atomic<bool> running{false};
 };
 
 struct Pool {
@@ -69,37 +77,63 @@ struct Pool {
     GLPoolBody body = nullptr;
     alignas(64) std::atomic<uint64_t> published{0};
     alignas(64) std::atomic<uint64_t> wake{0};
-    std::atomic<int> sleepers{0};
+    std::atomic<uint64_t> sleeps{0};   // workers that went to sleep, ever
+    uint64_t sleeps_woken = 0;          // the publisher's: sleeps at its last bump
     std::atomic<bool> stop{false};
     alignas(64) std::atomic<int> waiting{0};
+    std::atomic<uint64_t> wanted{0};   // the count the waiting thread waits for
+    std::atomic<int> waited_on{0};     // the worker whose counter it sleeps on
     uint64_t last_published = 0;   // the publisher's own copy
 };
 
 Pool* g_pool = nullptr;
+thread_local bool t_worker = false;
+
+// Runs worker `index`'s items from where they stand up to `end` if no other
+// thread runs them now (false: another does). The flag hands the items and
+// what running them wrote from one thread to the next.
+bool RunItems(Pool& p, int index, uint64_t end)
+{
+    Progress& mine = p.progress[size_t(index)];
+    if (mine.running.load(std::memory_order_relaxed) || mine.running.exchange(true, std::memory_order_acquire))
+        return false;
+    const uint64_t position = mine.done.load();
+    if (position < end) {
+        p.body(index, position, end);
+        mine.done.store(end);
+    }
+    mine.running.store(false, std::memory_order_release);
+    return true;
+}
 
 void WorkerLoop(Pool& p, int index)
 {
-    uint64_t position = 0;
     Progress& mine = p.progress[size_t(index)];
+    t_worker = true;
     for (;;) {
+        uint64_t position = mine.done.load();
         uint64_t available = p.published.load();
         for (int spin = 0; available == position && spin < kSpins; ++spin) {
             if (p.stop.load()) return;
             Relax();
             available = p.published.load();
+            position = mine.done.load();
         }
         if (available == position) {
-            p.sleepers.fetch_add(1);
+            p.sleeps.fetch_add(1);
             const uint64_t signal = p.wake.load();
             available = p.published.load();
-            if (available == position && !p.stop.load()) SleepWhile(p.wake, signal);
-            p.sleepers.fetch_sub(1);
+            if (available == mine.done.load() && !p.stop.load()) SleepWhile(p.wake, signal);
             continue;
         }
-        p.body(index, position, available);
-        position = available;
-        mine.done.store(position);
-        if (p.waiting.load() > 0) WakeAll(mine.done);
+        // A few items at a time, so that a wait for an early item does not
+        // also wait for everything published after it.
+        if (!RunItems(p, index, std::min(available, position + kBatch))) {
+            Relax();   // the waiting thread runs them
+            continue;
+        }
+        if (p.waiting.load() > 0 && p.waited_on.load() == index && mine.done.load() >= p.wanted.load())
+            WakeAll(mine.done);
     }
 }
 
@@ -131,6 +165,8 @@ void GL_PoolStop()
 
 bool GL_PoolRunning() { return g_pool != nullptr; }
 
+bool GL_PoolOnWorker() { return t_worker; }
+
 int GL_PoolWorkers() { return g_pool ? int(g_pool->threads.size()) : 0; }
 
 void GL_PoolPublish(uint64_t count)
@@ -139,7 +175,9 @@ void GL_PoolPublish(uint64_t count)
     if (count <= p.last_published) return;
     p.last_published = count;
     p.published.store(count);
-    if (p.sleepers.load() > 0) {
+    const uint64_t sleeps = p.sleeps.load();
+    if (sleeps != p.sleeps_woken) {
+        p.sleeps_woken = sleeps;
         p.wake.fetch_add(1);
         WakeAll(p.wake);
     }
@@ -151,11 +189,15 @@ void GL_PoolWait(uint64_t count)
     for (size_t i = 0; i < p.threads.size(); ++i) {
         std::atomic<uint64_t>& done = p.progress[i].done;
         uint64_t d = done.load();
+        // Items a worker has not started (it may not even be scheduled) are
+        // run here; the worker finds them done.
         for (int spin = 0; d < count && spin < kSpins; ++spin) {
-            Relax();
+            if (!RunItems(p, int(i), count)) Relax();
             d = done.load();
         }
         if (d >= count) continue;
+        p.wanted.store(count);
+        p.waited_on.store(int(i));
         p.waiting.fetch_add(1);
         while ((d = done.load()) < count) SleepWhile(done, d);
         p.waiting.fetch_sub(1);
