@@ -18,6 +18,7 @@
 #include "gl_screen.h"
 #include "gl_stats.h"
 #include "gl_pixel.h"
+#include "gl_profile.h"
 #include "gl_queue.h"
 #include "gl_tables.h"
 #include "gl_texcache.h"
@@ -307,6 +308,7 @@ int FX_CALL grBufferNumPending(void)
 void FX_CALL grBufferSwap(int swap_interval)
 {
     if (GL_Tracing()) GL_TraceLine("grBufferSwap(%d)", swap_interval);
+    const GLProfScope profile(GLProfPart::kSwap);
     GLBoard& b = gl_board;
     if (!b.open) return;
     // The presenter sees the finished frame, and a held lock is written back
@@ -316,6 +318,7 @@ void FX_CALL grBufferSwap(int swap_interval)
     GL_SwapUnderLocks();
     GL_MarkDirty();
     GL_Present(b.buffers[b.front], b.width * b.scale, b.height * b.scale, b.row_pixels);
+    GL_ProfFrame();
 }
 
 void FX_CALL grRenderBuffer(GrBuffer_t buffer)

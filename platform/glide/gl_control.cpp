@@ -15,6 +15,7 @@
 #include "gl_board.h"
 #include "draw/gl_draw.h"
 #include "gl_host.h"
+#include "gl_profile.h"
 #include "gl_queue.h"
 #include "gl_stats.h"
 
@@ -53,6 +54,7 @@ extern "C" {
 void FX_CALL grSstIdle(void)
 {
     if (GL_Tracing()) GL_TraceLine("grSstIdle()");
+    const GLProfScope profile(GLProfPart::kQuery);
     GL_FinishDrawing();
 }
 

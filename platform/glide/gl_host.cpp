@@ -11,6 +11,7 @@
 #include "gl_board.h"
 #include "draw/gl_draw.h"
 #include "gl_gamma.h"
+#include "gl_profile.h"
 #include "gl_screen.h"
 #include "gl_stats.h"
 #include "gl_queue.h"
@@ -210,6 +211,7 @@ static const uint16_t* HostBuffer(int buffer)
 {
     const GLBoard& b = gl_board;
     if (!b.open) return nullptr;
+    const GLProfScope profile(GLProfPart::kHostRead);
     GL_Drain();
     if (buffer == 0) return b.buffers[b.front];
     if (buffer == 1) return b.buffers[1 - b.front];

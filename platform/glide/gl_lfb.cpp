@@ -54,6 +54,7 @@
 #include "gl_board.h"
 #include "draw/gl_draw.h"
 #include "gl_host.h"
+#include "gl_profile.h"
 #include "gl_queue.h"
 #include "gl_setup.h"
 
@@ -283,6 +284,7 @@ void FillStaging(GLLfbStaging& st, int32_t write_mode, const uint16_t* src, int3
         job.dst = st.pixels32.data();
         job.src = src;
         job.width = width, job.rows = height, job.format = colour_format;
+        const GLProfScope profile(GLProfPart::kFill);
         GL_SubmitRows(job);
         GL_Drain();
         return;
@@ -544,6 +546,7 @@ extern "C" {
 FxBool FX_CALL grLfbLock(GrLock_t type, GrBuffer_t buffer, GrLfbWriteMode_t writeMode, GrOriginLocation_t origin,
                  FxBool pixelPipeline, GrLfbInfo_t* info)
 {
+    const GLProfScope profile(GLProfPart::kLock);
     GLBoard& b = gl_board;
     const GH_Config& cfg = GL_Config();
     const bool write = (type & GR_LFB_WRITE_ONLY) != 0;
@@ -621,6 +624,7 @@ FxBool FX_CALL grLfbLock(GrLock_t type, GrBuffer_t buffer, GrLfbWriteMode_t writ
 
 FxBool FX_CALL grLfbUnlock(GrLock_t type, GrBuffer_t buffer)
 {
+    const GLProfScope profile(GLProfPart::kUnlock);
     GLBoard& b = gl_board;
     const bool write = (type & GR_LFB_WRITE_ONLY) != 0;
     GLLfbLock& lock = write ? b.write_lock : b.read_lock;

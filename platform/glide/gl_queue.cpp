@@ -13,6 +13,7 @@
 #include "draw/gl_draw.h"
 #include "gl_board.h"
 #include "gl_pool.h"
+#include "gl_profile.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -61,7 +62,7 @@ int BufferIndex(const void* buffer) { return buffer == gl_board.buffers[1] ? 1 :
 
 Queue g_queue;
 
-void RunCommands(int worker, uint64_t begin, uint64_t end)
+void DrawCommands(int worker, uint64_t begin, uint64_t end)
 {
     const Queue& q = g_queue;
     const GLRows rows{kStripeShift, q.workers, worker};
@@ -81,6 +82,17 @@ void RunCommands(int worker, uint64_t begin, uint64_t end)
     }
 }
 
+void RunCommands(int worker, uint64_t begin, uint64_t end)
+{
+    if (!gl_profiling) {
+        DrawCommands(worker, begin, end);
+        return;
+    }
+    const int64_t start = GL_ProfNow();
+    DrawCommands(worker, begin, end);
+    GL_ProfWorker(worker, GL_ProfNow() - start, !GL_PoolOnWorker());
+}
+
 void Publish()
 {
     Queue& q = g_queue;
@@ -94,11 +106,14 @@ void WaitFor(uint64_t count)
 {
     Queue& q = g_queue;
     if (q.done >= count) return;
+    const int64_t start = gl_profiling ? GL_ProfNow() : 0;
     Publish();
     q.done = GL_PoolDone();
-    if (q.done >= count) return;
-    GL_PoolWait(count);
-    q.done = count;
+    if (q.done < count) {
+        GL_PoolWait(count);
+        q.done = count;
+    }
+    if (gl_profiling) GL_ProfWaited(start);
 }
 
 // Primitives go straight to the span routine: no workers, or a lock hands
@@ -183,6 +198,7 @@ void GL_QueueStop()
     if (q.workers == 0) return;
     GL_Drain();
     GL_PoolStop();
+    GL_ProfReport(q.workers);
     q.workers = 0;
 }
 
@@ -192,6 +208,8 @@ void GL_QueueContextChanged() { g_queue.context_stale = true; }
 
 void GL_SubmitTriangle(const GLVertexIn v[3])
 {
+    const GLProfScope profile(GLProfPart::kSubmit);
+    GL_ProfDraw();
     if (Direct()) {
         GL_SetupTriangle(gl_draw.dc, gl_draw.span, v, kAllRows);
         return;
@@ -203,6 +221,8 @@ void GL_SubmitTriangle(const GLVertexIn v[3])
 
 void GL_SubmitLine(const GLVertexIn& a, const GLVertexIn& b)
 {
+    const GLProfScope profile(GLProfPart::kSubmit);
+    GL_ProfDraw();
     if (Direct()) {
         GL_SetupLine(gl_draw.dc, gl_draw.span, a, b, kAllRows);
         return;
@@ -214,6 +234,8 @@ void GL_SubmitLine(const GLVertexIn& a, const GLVertexIn& b)
 
 void GL_SubmitPoint(const GLVertexIn& p)
 {
+    const GLProfScope profile(GLProfPart::kSubmit);
+    GL_ProfDraw();
     if (Direct()) {
         GL_SetupPoint(gl_draw.dc, gl_draw.span, p, kAllRows);
         return;
@@ -225,6 +247,8 @@ void GL_SubmitPoint(const GLVertexIn& p)
 
 void GL_SubmitClear(const GLClear& clear)
 {
+    const GLProfScope profile(GLProfPart::kSubmit);
+    GL_ProfDraw();
     if (Direct()) {
         GL_ClearRows(gl_draw.dc, clear, kAllRows);
         return;
@@ -236,6 +260,7 @@ void GL_SubmitClear(const GLClear& clear)
 
 uint64_t GL_SubmitRows(const GLRowsJob& job)
 {
+    const GLProfScope profile(GLProfPart::kSubmit);
     if (Direct()) {
         job.run(job, 0, job.rows);
         return 0;

@@ -9,6 +9,7 @@
 #include "gl_texcache.h"
 
 #include "gl_board.h"
+#include "gl_profile.h"
 #include "gl_queue.h"
 #include "gl_tables.h"
 #include "gl_texlayout.h"
@@ -132,7 +133,10 @@ template <typename Drop>
 void DropIf(Drop drop)
 {
     Cache& c = TheCache();
-    if (std::any_of(c.entries.begin(), c.entries.end(), [&](const Entry& e) { return drop(e); })) GL_Drain();
+    if (std::any_of(c.entries.begin(), c.entries.end(), [&](const Entry& e) { return drop(e); })) {
+        const GLProfScope profile(GLProfPart::kTexture);
+        GL_Drain();
+    }
     for (size_t i = 0; i < c.entries.size();) {
         if (drop(c.entries[i])) {
             c.texels -= c.entries[i].texels.size();
@@ -165,7 +169,10 @@ const uint32_t* GL_DecodedTexture(const GLRenderState& rs, int32_t level_offset[
         if (e.key == key) hit = &e;
     if (!hit) {
         // Make room, oldest first, then decode.
-        if (!c.entries.empty() && (c.texels > GL_TEXCACHE_TEXELS || c.entries.size() >= GL_TEXCACHE_ENTRIES)) GL_Drain();
+        if (!c.entries.empty() && (c.texels > GL_TEXCACHE_TEXELS || c.entries.size() >= GL_TEXCACHE_ENTRIES)) {
+            const GLProfScope profile(GLProfPart::kTexture);
+            GL_Drain();
+        }
         while (!c.entries.empty() && (c.texels > GL_TEXCACHE_TEXELS || c.entries.size() >= GL_TEXCACHE_ENTRIES)) {
             size_t oldest = 0;
             for (size_t i = 1; i < c.entries.size(); ++i)
