@@ -576,9 +576,10 @@ FxBool FX_CALL grLfbLock(GrLock_t type, GrBuffer_t buffer, GrLfbWriteMode_t writ
     if (refusal) {
         GL_Error("grLfbLock", refusal);
     } else {
-        // A plain 32-bit write lock reads only the buffer it stages: only the
-        // drawing into that buffer is waited for (the other may go on).
-        const bool plain_wide = write && Is32Bit(mode) && resolved_origin == GR_ORIGIN_UPPER_LEFT && b.scale == 1 &&
+        // A plain 32-bit write lock reads only the buffer it stages (at any
+        // scale): only the drawing into that buffer is waited for (the other
+        // may go on).
+        const bool plain_wide = write && Is32Bit(mode) && resolved_origin == GR_ORIGIN_UPPER_LEFT &&
                                 !b.rs.lfb_swizzle_bytes && !b.rs.lfb_swap_words;
         if (plain_wide)
             GL_DrainWritesTo(Pixels(physical));
@@ -636,8 +637,14 @@ FxBool FX_CALL grLfbUnlock(GrLock_t type, GrBuffer_t buffer)
     } else {
         if (Physical(buffer) != lock.buffer) GL_Error("grLfbUnlock", "unlocking a buffer other than the locked one");
         // A 32-bit staged surface goes back on the drawing threads, queued;
-        // the other forms are written back at once.
-        if (!lock.staged || lock.general || !Is32Bit(lock.write_mode)) GL_Drain();
+        // the other forms are written back at once: a general one without
+        // depth or the pixel pipeline writes only into the colour buffer it
+        // locked, so only the drawing into that buffer is waited for.
+        const bool colour_only = lock.general && lock.buffer != 2 && !IsDepthMode(lock.write_mode) && !lock.pipeline;
+        if (lock.staged && colour_only)
+            GL_DrainWritesTo(Pixels(lock.buffer));
+        else if (!lock.staged || lock.general || !Is32Bit(lock.write_mode))
+            GL_Drain();
         if (lock.staged) FlushAny(lock);
         lock = GLLfbLock{};
         result = FXTRUE;

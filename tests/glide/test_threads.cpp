@@ -123,12 +123,23 @@ void RandomAccess(std::mt19937& rng, Outcome& out)
     }
 }
 
-// Opens a screen with `threads` drawing threads and plays the stream of `seed`.
-Outcome Play(int threads, unsigned seed, int steps)
+// The whole of a buffer at the board's size.
+std::vector<uint16_t> FullBuffer(int buffer)
+{
+    int width = 0, height = 0;
+    GH_BufferSize(&width, &height);
+    std::vector<uint16_t> out(size_t(width) * size_t(height));
+    GH_CopyBufferFull(buffer, out.data(), width);
+    return out;
+}
+
+// Opens a screen with `threads` drawing threads at `scale` and plays the stream of `seed`.
+Outcome Play(int threads, unsigned seed, int steps, int scale = 1)
 {
     GH_Config config;
     GH_GetConfig(&config);
     config.threads = threads;
+    config.scale = scale;
     GH_SetConfig(&config);
     grGlideInit();
     EXPECT_TRUE(grSstWinOpen(0, GR_RESOLUTION_640x480, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT, 2, 1));
@@ -184,9 +195,9 @@ Outcome Play(int threads, unsigned seed, int steps)
             RandomAccess(rng, out);
         }
     }
-    out.front = GlideTest::Screen(0);
-    out.back = GlideTest::Screen(1);
-    out.aux = GlideTest::Screen(2);
+    out.front = FullBuffer(0);
+    out.back = FullBuffer(1);
+    out.aux = FullBuffer(2);
     grGlideShutdown();
     return out;
 }
@@ -213,6 +224,23 @@ TEST_F(Threads, RandomStreamsLeaveTheSamePixelsForEveryThreadCount)
             EXPECT_TRUE(many.aux == one.aux);
             EXPECT_TRUE(many.seen == one.seen) << "pixels read under locks and by region reads";
         }
+    }
+}
+
+// At a scale above 1 every lock is staged at the screen's size and written
+// back on the calling thread, waiting only for the drawing into its buffer.
+TEST_F(Threads, ScaledStreamsLeaveTheSamePixelsForEveryThreadCount)
+{
+    const unsigned seed = kSeeds[0];
+    const Outcome one = Play(1, seed, 800, 2);
+    ASSERT_FALSE(one.seen.empty());
+    for (int threads : {3, 16}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        const Outcome many = Play(threads, seed, 800, 2);
+        EXPECT_TRUE(many.front == one.front);
+        EXPECT_TRUE(many.back == one.back);
+        EXPECT_TRUE(many.aux == one.aux);
+        EXPECT_TRUE(many.seen == one.seen) << "pixels read under locks and by region reads";
     }
 }
 
