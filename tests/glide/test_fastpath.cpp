@@ -2,10 +2,15 @@
 // generic one: thousands of random triangles over random render states, each
 // case drawn twice on the same background (once as the board chooses, once
 // with the host's force_generic switch) and compared pixel for pixel, colour
-// and depth. A failure names the case index and its state.
+// and depth. A failure names the case index and its state. Most states are
+// the engine's: its video mode's standing state and the render methods'
+// state groups, set by the engine's own state functions
+// (render_method_states.h); the rest are anything Glide allows.
 #include "glide_test.h"
+#include "render_method_states.h"
 
 #include <random>
+#include <vector>
 #include <sstream>
 
 namespace {
@@ -22,6 +27,8 @@ struct State {
     int fog_mode, dither;
     int format, small_lod, large_lod, aspect, min_filter, mag_filter, clamp_s, clamp_t, mipmap;
     uint32_t constant, fog_colour;
+    method_states::Method earlier_method{}, method{};   // number 0: none
+
 
     std::string Text() const
     {
@@ -34,6 +41,8 @@ struct State {
           << " fog " << fog_mode << " dither " << dither << " texture format " << format << " lods " << small_lod
           << ".." << large_lod << " aspect " << aspect << " filters " << min_filter << "/" << mag_filter
           << " clamp " << clamp_s << "/" << clamp_t << " mipmap " << mipmap;
+        if (earlier_method.number) o << " then render method " << earlier_method.name;
+        if (method.number) o << " then render method " << method.name;
         return o.str();
     }
 };
@@ -57,24 +66,21 @@ public:
         const int blends[] = {0, 1, 2, 3, 4, 5, 6, 7, 15};
         const int formats[] = {0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 14};
         if (Pick(10) < 7) {
+            // The engine's standing state (its video mode), then the state
+            // group of a render method (and at times of an earlier one, whose
+            // settings the later may leave in force), set by the engine's own
+            // state functions in Apply.
             s.depth_mode = GR_DEPTHBUFFER_WBUFFER, s.depth_fn = GR_CMP_LESS, s.depth_mask = 1;
             s.dither = GR_DITHER_4x4, s.mipmap = GR_MIPMAP_NEAREST_DITHER;
             s.min_filter = s.mag_filter = GR_TEXTUREFILTER_BILINEAR;
             s.blend_sf = GR_BLEND_ONE, s.blend_df = GR_BLEND_ZERO, s.alpha_fn = GR_CMP_ALWAYS;
-            const int method = Pick(9);
-            const int colour[] = {GR_COLORCOMBINE_ITRGB, GR_COLORCOMBINE_CCRGB, GR_COLORCOMBINE_DECAL_TEXTURE,
-                                  GR_COLORCOMBINE_TEXTURE_TIMES_ITRGB};
-            s.cc[0] = -1 - colour[method < 2 ? method : 2 + (method & 1)];   // a preset, applied by Apply
+            s.cc[0] = -1 - GR_COLORCOMBINE_ITRGB;   // a preset, applied by Apply
             s.ac[0] = -1 - GR_ALPHASOURCE_ITERATED_ALPHA;
             s.tex_combine = GR_TEXTURECOMBINE_DECAL;
-            if (method >= 4) s.blend_sf = GR_BLEND_SRC_ALPHA, s.blend_df = GR_BLEND_ONE_MINUS_SRC_ALPHA;
-            if (method == 5 || method == 6) {
-                s.alpha_fn = GR_CMP_GREATER, s.alpha_ref = 1;
-                s.ac[0] = GR_COMBINE_FUNCTION_BLEND, s.ac[1] = GR_COMBINE_FACTOR_ONE,
-                s.ac[2] = GR_COMBINE_LOCAL_CONSTANT, s.ac[3] = GR_COMBINE_OTHER_TEXTURE;
-            }
-            if (method == 7) s.ac[0] = -1 - GR_ALPHASOURCE_TEXTURE_ALPHA_TIMES_ITERATED_ALPHA;
-            if (method == 8) s.blend_df = GR_BLEND_ONE, s.depth_bias = -1;
+            const std::vector<method_states::Method>& methods = method_states::Methods();
+            if (Pick(3) == 0) s.earlier_method = methods[size_t(Pick(int(methods.size())))];
+            s.method = methods[size_t(Pick(int(methods.size())))];
+            // What the methods leave as the mode set it, varied.
             if (Pick(6) == 0) s.depth_mode = GR_DEPTHBUFFER_DISABLE;
             if (Pick(8) == 0) s.chroma = 1;
             if (Pick(8) == 0) s.fog_mode = GR_FOG_WITH_TABLE;
@@ -112,7 +118,7 @@ public:
 
     GrVertex RandomVertex()
     {
-        GrVertex v = Vertex(Real(-20, kArea + 20), Real(-20, kArea + 20), Real(-40, 300), Real(-40, 300),
+        GrVertex v = glide_test::Vertex(Real(-20, kArea + 20), Real(-20, kArea + 20), Real(-40, 300), Real(-40, 300),
                             Real(-40, 300), Real(-40, 300));
         v.oow = Pick(5) == 0 ? Real(0.9f, 2.0f) : Real(0.02f, 1.0f);
         v.ooz = Real(0, 70000);
@@ -153,6 +159,8 @@ void Apply(const State& s)
     grTexFilterMode(GR_TMU0, s.min_filter, s.mag_filter);
     grTexClampMode(GR_TMU0, s.clamp_s, s.clamp_t);
     grTexMipMapMode(GR_TMU0, s.mipmap, FXFALSE);
+    if (s.earlier_method.number) method_states::Set(s.earlier_method.number);
+    if (s.method.number) method_states::Set(s.method.number);
 }
 
 void SetGeneric(bool on)
@@ -247,39 +255,26 @@ TEST_F(FastPath, AvxRoutinesDrawLikeTheBasicOnes)
     CompareRandomCases(777, 1500, SetBaselineIsa);
 }
 
-TEST_F(FastPath, EngineStatesPickSpecialisedRoutines)
+TEST_F(FastPath, ForceGenericSwitchTakesTheGenericRoutine)
 {
-    const uint16_t texel = 0xFFFF;
-    grTexMipMapMode(GR_TMU0, GR_MIPMAP_NEAREST_DITHER, FXFALSE);
+    // A render method's state over the standing state (every method's is
+    // checked through the engine by the device layer's span path test).
     GrTexInfo info{GR_LOD_1, GR_LOD_8, GR_ASPECT_1x1, GR_TEXFMT_RGB_565, nullptr};
-    std::vector<uint16_t> chain(grTexTextureMemRequired(GR_MIPMAPLEVELMASK_BOTH, &info) / 2, texel);
-    info.data = chain.data();
-    grTexDownloadMipMap(GR_TMU0, 0, GR_MIPMAPLEVELMASK_BOTH, &info);
-    grTexSource(GR_TMU0, 0, GR_MIPMAPLEVELMASK_BOTH, &info);
+    const std::vector<uint16_t> chain(grTexTextureMemRequired(GR_MIPMAPLEVELMASK_BOTH, &info) / 2, 0xFFFF);
+    UseTexture(GR_LOD_1, GR_LOD_8, GR_ASPECT_1x1, GR_TEXFMT_RGB_565, chain.data());
+    grTexMipMapMode(GR_TMU0, GR_MIPMAP_NEAREST_DITHER, FXFALSE);
     grTexFilterMode(GR_TMU0, GR_TEXTUREFILTER_BILINEAR, GR_TEXTUREFILTER_BILINEAR);
     grTexClampMode(GR_TMU0, GR_TEXTURECLAMP_WRAP, GR_TEXTURECLAMP_WRAP);
     grDepthBufferMode(GR_DEPTHBUFFER_WBUFFER);
     grDepthBufferFunction(GR_CMP_LESS);
     grDepthMask(FXTRUE);
     grDitherMode(GR_DITHER_4x4);
-    grCullMode(GR_CULL_DISABLE);
-    grTexCombineFunction(GR_TMU0, GR_TEXTURECOMBINE_DECAL);
-    grAlphaBlendFunction(GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ONE, GR_BLEND_ZERO);
-    grAlphaTestFunction(GR_CMP_ALWAYS);
-    const GrColorCombineFnc_t methods[] = {GR_COLORCOMBINE_ITRGB, GR_COLORCOMBINE_DECAL_TEXTURE,
-                                           GR_COLORCOMBINE_TEXTURE_TIMES_ITRGB};
-    for (GrColorCombineFnc_t m : methods) {
-        guColorCombineFunction(m);
-        EXPECT_GE(GH_SpanPath(), 0) << "colour combine " << m;
-    }
-    // Translucent: iterated alpha with source-alpha blending.
-    guAlphaSource(GR_ALPHASOURCE_ITERATED_ALPHA);
-    grAlphaBlendFunction(GR_BLEND_SRC_ALPHA, GR_BLEND_ONE_MINUS_SRC_ALPHA, GR_BLEND_ONE, GR_BLEND_ZERO);
-    guColorCombineFunction(GR_COLORCOMBINE_DECAL_TEXTURE);
-    EXPECT_GE(GH_SpanPath(), 0) << "translucent";
+    method_states::Set(T_TEXTURED);
+    EXPECT_GE(GH_SpanPath(), 0);
     SetGeneric(true);
     EXPECT_EQ(GH_SpanPath(), -1);
     SetGeneric(false);
+    EXPECT_GE(GH_SpanPath(), 0);
 }
 
 } // namespace
