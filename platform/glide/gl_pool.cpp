@@ -75,15 +75,17 @@ struct Pool {
     std::vector<std::thread> threads;
     std::unique_ptr<Progress[]> progress;
     GLPoolBody body = nullptr;
+    // Lines by who writes them: the publisher (read by spinning workers),
+    // sleeping workers, the waiting thread, the publisher alone.
     alignas(64) std::atomic<uint64_t> published{0};
+    std::atomic<bool> stop{false};
     alignas(64) std::atomic<uint64_t> wake{0};
     std::atomic<uint64_t> sleeps{0};   // workers that went to sleep, ever
-    uint64_t sleeps_woken = 0;          // the publisher's: sleeps at its last bump
-    std::atomic<bool> stop{false};
     alignas(64) std::atomic<int> waiting{0};
     std::atomic<uint64_t> wanted{0};   // the count the waiting thread waits for
     std::atomic<int> waited_on{0};     // the worker whose counter it sleeps on
-    uint64_t last_published = 0;   // the publisher's own copy
+    alignas(64) uint64_t last_published = 0;   // the publisher's own copy
+    uint64_t sleeps_woken = 0;                 // sleeps at its last bump
 };
 
 Pool* g_pool = nullptr;

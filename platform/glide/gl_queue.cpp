@@ -41,7 +41,7 @@ struct Context {
 
 constexpr uint64_t kCommands = 8192;    // a power of two
 constexpr uint64_t kContexts = 4096;    // a power of two
-constexpr uint64_t kPublishEvery = 4;
+constexpr uint64_t kPublishEvery = 16;
 constexpr int32_t kStripeShift = 3;     // stripes of 8 rows
 
 struct Queue {
