@@ -100,10 +100,10 @@ void GL_ProfWaited(int64_t start)
     }
 }
 
-void GL_ProfDraw()
+void GL_ProfNoteDraw()
 {
     Caller& c = g_caller;
-    if (!gl_profiling || c.drawn_this_frame || c.frames == 0) return;
+    if (c.drawn_this_frame || c.frames == 0) return;
     c.drawn_this_frame = true;
     c.app_before_draw += c.app_this_frame;
 }

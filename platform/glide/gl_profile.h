@@ -42,7 +42,11 @@ int64_t GL_ProfNow();
 // A wait for the drawing threads that began at `start` ended now.
 void GL_ProfWaited(int64_t start);
 // A primitive was submitted / a swap ended a frame.
-void GL_ProfDraw();
+void GL_ProfNoteDraw();
+inline void GL_ProfDraw()
+{
+    if (gl_profiling) GL_ProfNoteDraw();
+}
 void GL_ProfFrame();
 // Drawing thread `worker`'s rows (below 16) were drawn for `busy` ns, by the
 // calling thread itself when `by_caller` (while it waited).
