@@ -122,8 +122,10 @@ void WorkerLoop(Pool& p, int index)
             position = mine.done.load();
         }
         if (available == position) {
-            p.sleeps.fetch_add(1);
+            // The signal is read before the count goes up: a publisher that
+            // sees the count bumps `wake` past this signal.
             const uint64_t signal = p.wake.load();
+            p.sleeps.fetch_add(1);
             available = p.published.load();
             if (available == mine.done.load() && !p.stop.load()) SleepWhile(p.wake, signal);
             continue;
