@@ -4,12 +4,13 @@
 // The calling thread publishes a count of work items (a sequence number that
 // only grows); every worker runs every published item it has not yet run, by
 // calling the body with its own index and a range [begin, end) of a few
-// items at a time, recording how far it got after each. GL_PoolWait blocks until every worker got at least
-// that far, running itself the items of any worker that has not started
-// them (the body then runs on the waiting thread with that worker's index,
-// never on two threads for one index at once). Workers that find nothing to
-// do spin briefly, then sleep until the next publication. Only one thread (the one that started the pool)
-// publishes and waits.
+// items at a time, recording how far it got after each. GL_PoolWait blocks
+// until every worker got at least that far, running itself the items of any
+// worker that has not started them (the body then runs on the waiting thread
+// with that worker's index, never on two threads for one index at once).
+// Workers that find nothing to do spin briefly, then sleep until the next
+// publication. Only one thread (the one that started the pool) publishes and
+// waits.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,8 @@
 // gl_profile.cpp: the account of the board's time described in gl_profile.h.
-// The calling thread's figures are its own (only it enters the board); each
-// drawing thread writes only its own slot, which the report reads after the
-// threads were joined.
+// The calling thread's figures are its own (only it enters the board); a
+// drawing thread's slot is added to by whichever thread runs its rows (the
+// thread itself, or the calling thread while it waits), and the report reads
+// it after the threads were joined.
 #include "gl_profile.h"
 
 #include <algorithm>
@@ -35,7 +36,8 @@ struct Caller {
     int64_t frames = 0, first_frame_end = 0, last_frame_end = 0;
 };
 
-// Written by its drawing thread only; the calling thread takes a baseline
+// Added to by the thread that runs the drawing thread's rows (the thread
+// itself or the waiting calling thread); the calling thread takes a baseline
 // at the account's start while the threads run, hence atomics.
 struct alignas(64) Worker {
     std::atomic<int64_t> busy{0}, by_caller{0};

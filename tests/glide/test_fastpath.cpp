@@ -29,7 +29,6 @@ struct State {
     uint32_t constant, fog_colour;
     method_states::Method earlier_method{}, method{};   // number 0: none
 
-
     std::string Text() const
     {
         std::ostringstream o;
