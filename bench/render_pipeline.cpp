@@ -14,6 +14,7 @@
 #include "render/bx_object.h"
 #include "render/bx_viewport.h"
 #include "world/bx_camera.h"
+#include "world/bx_entity.h"
 #include "world/bx_material.h"
 #include "world/bx_math.h"
 #include "world/bx_model.h"

@@ -9,7 +9,6 @@
 #include <glide.h>
 
 #include "device/bx_device.h"
-#include "render/bx_frame.h"
 #include "texture/bx_texmem.h"
 #include "texture/bx_texture.h"
 
@@ -78,7 +77,7 @@ void BindTexture(benchmark::State& state)
         BX_AddTexture("t", Pattern(256, 256));
     int k = 0;
     for (auto _ : state) {
-        ++BX_RenderList.frameNumber;
+        ++BX_TextureFrame;
         BX_BindTexture(k);
         k = (k + 1) % count;
     }

@@ -3,7 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include "../tests/world/model_fixture.h"
+#include "world/bx_entity.h"
 #include "world/bx_model.h"
+#include "world/bx_pose.h"
 
 namespace {
 

@@ -18,9 +18,11 @@
 #include "texture/bx_shade.h"
 #include "texture/bx_texture.h"
 #include "world/bx_camera.h"
+#include "world/bx_entity.h"
 #include "world/bx_material.h"
 #include "world/bx_model.h"
 #include "world/bx_modelfile.h"
+#include "world/bx_pose.h"
 #include "world/bx_status.h"
 
 namespace {

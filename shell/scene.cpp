@@ -17,6 +17,7 @@
 #include "render/bx_frame.h"
 #include "render/bx_object.h"
 #include "texture/bx_shade.h"
+#include "world/bx_entity.h"
 #include "world/bx_material.h"
 #include "world/bx_modelfile.h"
 #include "world/bx_status.h"

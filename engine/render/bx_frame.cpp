@@ -12,6 +12,7 @@
 
 #include "render/bx_context.h"
 #include "render/bx_dispatch.h"
+#include "texture/bx_texmem.h"
 #include "texture/bx_texture.h"
 #include "world/bx_camera.h"
 #include "world/bx_light.h"
@@ -99,6 +100,7 @@ void BX_BeginFrame()
     } else {
         ++BX_RenderList.frameNumber;
     }
+    BX_TextureFrame = BX_RenderList.frameNumber;
     BX_RenderList.length = 0;
     BX_FrameLights.count = 0;
     BX_Context.lastStateMaterial = nullptr;

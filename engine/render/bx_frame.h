@@ -66,8 +66,8 @@ void BX_AllocRenderListEntries();
 void BX_FreeRenderList();
 
 // Once per frame before anything is drawn: frameNumber + 1 (after 2147483647
-// it restarts at 0 and every texture slot's last-used frame becomes 0), the
-// render list and the frame light list are emptied, and
+// it restarts at 0 and every texture slot's last-used frame becomes 0), handed
+// to the texture memory as BX_TextureFrame, the render list and the frame light list are emptied, and
 // BX_Context.lastStateMaterial is cleared.
 void BX_BeginFrame();
 

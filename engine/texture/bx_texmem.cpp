@@ -5,8 +5,8 @@
 // Owns BX_TextureMemory and the last downloaded palette and NCC table
 // (compared by pointer identity). Reads and writes only the residency fields of the slots
 // (resident, lastused, address) and reads memorysize, glidepalette and the
-// source info. The frame number is BX_RenderList.frameNumber; the frame
-// set-up clears every lastused when that number wraps.
+// source info. A bind records BX_TextureFrame, which the frame set-up keeps
+// equal to the frame number (and it clears every lastused when that wraps).
 #include "texture/bx_texmem.h"
 
 #include <cstdint>
@@ -14,10 +14,10 @@
 
 #include <glide.h>
 
-#include "render/bx_frame.h"
 #include "texture/bx_texture.h"
 
 std::uint32_t BX_TextureMemory = 0;
+std::int32_t BX_TextureFrame = 0;
 
 namespace {
 
@@ -194,7 +194,7 @@ void BX_BindTexture(std::int32_t slot)
         lastNcc = ncc;
     }
     grTexSource(GR_TMU0, s.address, GR_MIPMAPLEVELMASK_BOTH, &BX_TextureDownloads[slot].sourceinfo);
-    s.lastused = BX_RenderList.frameNumber;
+    s.lastused = BX_TextureFrame;
 }
 
 void BX_ForgetTexturePalette()

@@ -2,8 +2,8 @@
 // for the slots of the texture table (bx_texture.h): placement, least
 // recently used eviction, download, and binding a texture with its palette.
 //
-// Owns: BX_TextureMemory (the memory size E) and the last downloaded palette
-// and NCC table.
+// Owns: BX_TextureMemory (the memory size E), BX_TextureFrame and the last
+// downloaded palette and NCC table.
 // Works on these fields of TextureSlot: resident, lastused, address,
 // memorysize, glidepalette, and the slot's TextureDownload sourceinfo. Never
 // changes a slot's texels, name or size.
@@ -31,6 +31,10 @@
 // device start-up; 0 before (then nothing becomes resident).
 extern std::uint32_t BX_TextureMemory;
 
+// The frame number a bind records as the texture's lastused: the frame set-up
+// (BX_BeginFrame) sets it to the render list's frameNumber. 0 at start.
+extern std::int32_t BX_TextureFrame;
+
 // Hook textureMemorySize: grTexMaxAddress(0) - grTexMinAddress(0).
 std::uint32_t BX_TextureMemorySize();
 
@@ -48,7 +52,7 @@ std::int32_t BX_DownloadTexture(std::int32_t slot, std::int32_t mayEvict);
 // not checked), downloads its Glide palette when that differs from the last
 // one sent (pointer identity), for the YIQ formats likewise the NCC table of
 // its description (as NCC table 0, the one the unit decodes with), selects it
-// with grTexSource and records the current frameNumber as its lastused.
+// with grTexSource and records BX_TextureFrame as its lastused.
 void BX_BindTexture(std::int32_t slot);
 
 // Forgets the last downloaded palette and NCC table, so that the next bind

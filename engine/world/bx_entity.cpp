@@ -1,9 +1,9 @@
 // Entities: creation, release, turning and the segment-state setters
-// (world/bx_model.h). Owns an Entity's record, name and segment states
+// (world/bx_entity.h). Owns an Entity's record, name and segment states
 // (std::calloc / std::malloc, released with std::free); only refers to the
 // Model. Posing lives in bx_pose.cpp, transforming and drawing in the render
 // pipeline.
-#include "world/bx_model.h"
+#include "world/bx_entity.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,7 @@
 // Models, segments and entities: the geometry records a model file loads into,
-// the named instances (entities) that place and pose them, and the operations
-// that build, release, bound, turn and pose them.
+// the records of the named instances (entities) that place and pose them, and
+// the operations that build, release and bound a Model. Making, turning and
+// placing entities is world/bx_entity.h, posing them world/bx_pose.h.
 //
 // A Model owns its segment array and everything the segments point to
 // (names, polygons, vertices, screen vertices, key arrays, attached light
@@ -12,8 +13,7 @@
 // Matrices are row-major for row vectors (world/bx_math.h). Normals are int16
 // vectors of length 1024. The key records are the model file's records kept
 // as read (122 and 102 bytes); only a rotation key's absolute quaternion is
-// computed here (when an entity is made). Posing, slerp and the spline
-// evaluation live in world/bx_pose.h.
+// computed when an entity is made (world/bx_pose.h).
 //
 // Allocation contract: every record, array and name reachable from a Model or
 // an Entity is allocated with std::malloc / std::calloc and released with
@@ -210,22 +210,3 @@ void BX_DeleteModel(Model* model);
 // Model's box covers only the segments that have vertices (all zero when none
 // has). Null is ignored.
 void BX_ComputeModelBounds(Model* model);
-
-// Makes an entity of `model` named `name` (copied; null gives an empty name):
-// identity orientation, unit scale, every segment at its rest position with
-// unit scale and identity rotation; posed at frame 0 when the Model has keys.
-// Null when the Entity record cannot be allocated.
-Entity* BX_MakeEntity(Model* model, const char* name);
-// Releases the segment states, the name and the Entity (not the Model). Null is ignored.
-void BX_DeleteEntity(Entity* entity);
-// Adds the angles (degrees) to the turned angles and turns the orientation in
-// the entity's own frame: O = Rz(az) x Rx(ax) x Ry(ay) x O. Re-orthonormalises
-// at the first turn and then after every 2000 turns.
-void BX_TurnEntity(Entity* entity, float ax, float ay, float az);
-void BX_SetEntityScale(Entity* entity, float sx, float sy, float sz);
-// Segment state setters; a segment index outside the Model is ignored.
-void BX_MoveSegment(Entity* entity, int32_t segment, float dx, float dy, float dz);   // adds
-void BX_PlaceSegment(Entity* entity, int32_t segment, float x, float y, float z);     // sets position
-void BX_ScaleSegment(Entity* entity, int32_t segment, float sx, float sy, float sz);  // sets scale
-// Poses every segment state from the Model's keys at `frame` (world/bx_pose.h).
-void BX_PoseEntity(Entity* entity, int32_t frame);

@@ -1,5 +1,4 @@
-// Keyframe posing (BX_PoseEntity, world/bx_model.h) and its quaternion
-// helpers (world/bx_pose.h). Reads a Model's keys and writes an Entity's
+// Keyframe posing (BX_PoseEntity) and its quaternion helpers (world/bx_pose.h). Reads a Model's keys and writes an Entity's
 // segment states; the only Model data it writes are the rotation keys'
 // absolute quaternions (BX_PrepareRotationKeys). Owns the Hermite weight
 // cache, which is valid within one BX_PoseEntity call.
@@ -256,11 +255,11 @@ void BX_PoseEntity(Entity* entity, int32_t frame)
         }
         if (s.positionkeycount > 0 && s.positionkeys != nullptr) {
             const Vector3 v = InterpolateTrack(s.positionkeys, s.positionkeycount, f);
-            BX_PlaceSegment(entity, i, v.x - s.pivot.x, v.y - s.pivot.y, v.z - s.pivot.z);
+            entity->states[i].position = Vector3{v.x - s.pivot.x, v.y - s.pivot.y, v.z - s.pivot.z};
         }
         if (s.scalekeycount > 0 && s.scalekeys != nullptr) {
             const Vector3 v = InterpolateTrack(s.scalekeys, s.scalekeycount, f);
-            BX_ScaleSegment(entity, i, v.x, v.y, v.z);
+            entity->states[i].scale = v;
         }
     }
 }

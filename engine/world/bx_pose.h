@@ -1,6 +1,5 @@
-// Keyframe posing: quaternion helpers, the key-pair search and the
-// Kochanek-Bartels evaluation behind BX_PoseEntity (declared in
-// world/bx_model.h).
+// Keyframe posing: BX_PoseEntity and its quaternion helpers (the key-pair
+// search and the Kochanek-Bartels evaluation are bx_pose.cpp's own).
 //
 // Rotation tracks are slerped between absolute quaternions (prepared by
 // BX_PrepareRotationKeys when an entity is made); position and scale tracks
@@ -14,6 +13,10 @@
 #include "world/bx_math.h"
 #include "world/bx_model.h"
 
+// Poses every segment state of the entity from its Model's keys at `frame`:
+// rotation, position (less the segment's pivot) and scale of the segments
+// with such tracks.
+void BX_PoseEntity(Entity* entity, int32_t frame);
 // Hamilton product a (x) b.
 Quaternion BX_MultiplyQuaternion(Quaternion a, Quaternion b);
 // Spherical interpolation from a to b at t (0..1) with `spins` extra half

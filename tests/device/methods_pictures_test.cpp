@@ -20,6 +20,7 @@
 #include "render/bx_object.h"
 #include "render/bx_viewport.h"
 #include "world/bx_camera.h"
+#include "world/bx_entity.h"
 #include "world/bx_light.h"
 #include "world/bx_model.h"
 

@@ -19,6 +19,7 @@
 #include "render/bx_object.h"
 #include "texture/bx_shade.h"
 #include "texture/bx_texture.h"
+#include "world/bx_entity.h"
 #include "world/bx_material.h"
 #include "world/bx_modelfile.h"
 

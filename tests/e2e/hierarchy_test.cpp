@@ -8,6 +8,7 @@
 
 #include "e2e_support.h"
 #include "device/bx_methods.h"
+#include "world/bx_pose.h"
 
 namespace {
 

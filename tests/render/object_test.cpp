@@ -10,6 +10,7 @@
 #include "render/bx_frame.h"
 #include "render/bx_object.h"
 #include "render_support.h"
+#include "world/bx_entity.h"
 #include "world/bx_light.h"
 #include "world/bx_math.h"
 

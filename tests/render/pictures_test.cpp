@@ -13,6 +13,7 @@
 #include "render/bx_object.h"
 #include "render/bx_viewport.h"
 #include "world/bx_camera.h"
+#include "world/bx_entity.h"
 #include "render_support.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "render/bx_dispatch.h"
 #include "render/bx_frame.h"
 #include "render_support.h"
+#include "texture/bx_texmem.h"
 #include "texture/bx_texture.h"
 #include "world/bx_light.h"
 
@@ -207,6 +208,7 @@ TEST_F(RenderListTest, BeginFrameResetsTheFrame)
     const std::int32_t before = BX_RenderList.frameNumber;
     BX_BeginFrame();
     EXPECT_EQ(before + 1, BX_RenderList.frameNumber);
+    EXPECT_EQ(before + 1, BX_TextureFrame) << "the texture memory stamps binds with the new frame";
     EXPECT_EQ(0, BX_RenderList.length);
     EXPECT_EQ(0, BX_FrameLights.count);
     EXPECT_EQ(nullptr, BX_Context.lastStateMaterial);

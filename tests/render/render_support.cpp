@@ -15,6 +15,7 @@
 #include "render/bx_object.h"
 #include "render/bx_shading.h"
 #include "render/bx_viewport.h"
+#include "texture/bx_texmem.h"
 #include "world/bx_light.h"
 #include "world/bx_math.h"
 
@@ -152,6 +153,7 @@ void ResetPipeline(std::int32_t capacity, float far)
     BX_InitRenderList(capacity);
     BX_AllocRenderListEntries();
     BX_RenderList.frameNumber = 0;
+    BX_TextureFrame = 0;
     BX_InitLights(&BX_FrameLights, 4);
 
     std::memset(&g_camera, 0, sizeof g_camera);

@@ -110,7 +110,7 @@ TEST_F(TextureMemory, LargerThanTheMemoryNeverResident)
     EXPECT_EQ(BX_DownloadTexture(big, 1), 0);
     EXPECT_EQ(BX_Textures[a].resident, 1) << "nothing is evicted for a texture that can never fit";
     GH_SetTrace(1);
-    BX_RenderList.frameNumber = 9;
+    BX_TextureFrame = 9;
     BX_BindTexture(big);
     EXPECT_EQ(GH_TraceCount("grTexDownloadMipMap"), 0);
     EXPECT_EQ(GH_TraceCount("grTexSource"), 1) << "a failed bind still selects address 0";
@@ -142,7 +142,7 @@ TEST_F(TextureMemory, EvictsLeastRecentlyUsedUntilItFitsWhereAnEvictedOneBegan)
     for (int i = 0; i < 4; ++i)
         Resident(k[i], static_cast<std::uint32_t>(i) * 500000, last[i]);
 
-    BX_RenderList.frameNumber = 10;
+    BX_TextureFrame = 10;
     BX_BindTexture(k[4]);
     EXPECT_EQ(BX_Textures[k[1]].resident, 0) << "the oldest (frame 2) goes first";
     EXPECT_EQ(BX_Textures[k[1]].lastused, 0);
@@ -178,6 +178,7 @@ TEST_F(TextureMemory, AfterTheFrameNumberWrapsTheLowestSlotGoesFirst)
     BX_RenderList.frameNumber = std::numeric_limits<std::int32_t>::max();
     BX_BeginFrame();
     ASSERT_EQ(BX_RenderList.frameNumber, 0);
+    ASSERT_EQ(BX_TextureFrame, 0);
     BX_BindTexture(d);
     EXPECT_EQ(BX_Textures[a].resident, 0) << "all equally old: slot 0 first";
     EXPECT_EQ(BX_Textures[b].resident, 1);

@@ -144,6 +144,7 @@ protected:
         BX_UseImagePalette = 1;
         std::memset(&BX_CurrentPalette, 0, sizeof BX_CurrentPalette);
         BX_RenderList.frameNumber = 0;
+        BX_TextureFrame = 0;
         BX_SetTextureCount(slots);
         GH_SetTrace(0);
         GH_TraceClear();

@@ -10,7 +10,9 @@
 #include "model_fixture.h"
 #include "render/bx_object.h"
 #include "world/bx_camera.h"
+#include "world/bx_entity.h"
 #include "world/bx_model.h"
+#include "world/bx_pose.h"
 
 namespace {
 

@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "model_fixture.h"
+#include "world/bx_entity.h"
 #include "world/bx_model.h"
+#include "world/bx_pose.h"
 
 namespace {
 

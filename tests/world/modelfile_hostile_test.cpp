@@ -2,6 +2,8 @@
 // a Model that is safe to transform and draw, and what the reader kept is
 // what its rules say. Runs clean under AddressSanitizer and UBSan.
 #include "modelfile_support.h"
+#include "world/bx_entity.h"
+#include "world/bx_pose.h"
 
 #include <cmath>
 #include <limits>

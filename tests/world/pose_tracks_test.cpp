@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "model_fixture.h"
+#include "world/bx_entity.h"
 #include "world/bx_model.h"
 #include "world/bx_pose.h"
 

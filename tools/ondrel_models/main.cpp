@@ -9,6 +9,7 @@
 
 #include "models.h"
 #include "scene.h"
+#include "world/bx_entity.h"
 #include "world/bx_model.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "device/bx_methods.h"
 #include "models.h"
 #include "scene.h"
+#include "world/bx_entity.h"
 #include "world/bx_model.h"
 
 namespace models {
