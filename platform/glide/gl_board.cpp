@@ -11,17 +11,20 @@
 // given value when depth writes are on.
 #include "gl_board.h"
 
-#include "draw/gl_draw.h"
+#include "gl_context.h"
 
 #include "gl_gamma.h"
+#include "gl_gutex.h"
 #include "gl_host.h"
+#include "gl_lfb.h"
 #include "gl_screen.h"
 #include "gl_stats.h"
-#include "gl_pixel.h"
+#include "draw/gl_pixel.h"
 #include "gl_profile.h"
 #include "gl_queue.h"
 #include "gl_tables.h"
 #include "gl_texcache.h"
+#include "gl_texunit.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -79,28 +82,6 @@ void GL_ResetRenderState()
     b.rs.clip_maxx = uint32_t(b.width);
     b.rs.clip_maxy = uint32_t(b.height);
     GL_MarkDirty();
-}
-
-void GL_ClearRows(const GLDrawContext& dc, const GLClear& clear, const GLRows& rows)
-{
-    const int32_t x0 = dc.clip_x0 * dc.scale, x1 = dc.clip_x1 * dc.scale;
-    GL_ForOwnedRows(rows, int64_t(dc.clip_y0) * dc.scale, int64_t(dc.clip_y1) * dc.scale, [&](int64_t first, int64_t end) {
-        for (int64_t y = first; y < end; ++y) {
-            uint16_t* row = dc.colour + size_t(y) * size_t(dc.row_pixels);
-            const uint16_t* p = clear.pattern[y & 3];
-            // Four pixels of the row's pattern as one word, aligned to x % 4 = 0.
-            uint64_t word;
-            std::memcpy(&word, p, sizeof(word));
-            int32_t x = GLPixelOps{dc.words.w1}.no_colour_write() ? x1 : x0;   // grColorMask can turn colour off
-            for (; x < x1 && (x & 3) != 0; ++x) row[x] = p[x & 3];
-            for (; x + 4 <= x1; x += 4) std::memcpy(row + x, &word, sizeof(word));
-            for (; x < x1; ++x) row[x] = p[x & 3];
-            if (clear.depth_too) {
-                uint16_t* depth_row = dc.aux + size_t(y) * size_t(dc.row_pixels);
-                std::fill(depth_row + x0, depth_row + x1, clear.depth);
-            }
-        }
-    });
 }
 
 extern "C" {

@@ -7,8 +7,8 @@
 // texture unit (TMU 0) whose memory is a byte array of 2 or 4 MB; the render
 // registers (gl_state.h); the palette, NCC and fog tables; the
 // linear-frame-buffer locks. What drawing derives from the registers (the
-// drawing context and the span routine) lives in the drawing room,
-// draw/gl_draw.h.
+// drawing context and the span routine) is the board's current context,
+// gl_context.h.
 //
 // Pixel model: pixel (x, y) covers [x, x + 1) x [y, y + 1) with its centre at
 // (x + 0.5, y + 0.5); y grows downwards (upper-left origin). Under the
@@ -91,15 +91,6 @@ struct GLBoard {
 
 extern GLBoard gl_board;
 
-// To be called before anything draws into a frame buffer: under a staged
-// write lock, the first such call keeps a copy of the locked buffer as it was
-// filled, so that the unlock can tell the caller's writes from the drawing.
-void GL_NoteFrameBufferWrite();
-
-// grBufferSwap's exchange of the front and back buffers, made so that the
-// locks held across it keep the buffers they named (gl_lfb.cpp).
-void GL_SwapUnderLocks();
-
 // Colour buffer pointer (row 0) of a GR_BUFFER_* front/back value, or null.
 uint16_t* GL_ColourBuffer(int32_t buffer);
 
@@ -114,15 +105,5 @@ inline uint32_t GL_ToArgb(uint32_t c, int32_t format)
     }
 }
 
-// Allocation of TMU memory for the configured size (grGlideInit).
-void GL_ResetTextureUnit();
-
 // Restores every drawing setting to the board's power-on values (grSstWinOpen).
 void GL_ResetRenderState();
-
-// The board's triangle entry point behind grDrawTriangle (no trace line):
-// every primitive made of triangles is drawn through it.
-void GL_DrawTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c);
-
-// The utility texture manager forgets every allocation (grSstWinOpen, guTexMemReset).
-void GL_ResetTextureManager();

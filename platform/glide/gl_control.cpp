@@ -13,7 +13,7 @@
 // grSplash draws nothing and the logo overlay of grGlideShamelessPlug is not
 // drawn: the board shows only what the program draws.
 #include "gl_board.h"
-#include "draw/gl_draw.h"
+#include "gl_context.h"
 #include "gl_host.h"
 #include "gl_profile.h"
 #include "gl_queue.h"

@@ -13,8 +13,9 @@
 // passes only where the first one's depth is (GR_CMP_EQUAL). The render
 // state is the program's again afterwards.
 #include "gl_board.h"
-#include "draw/gl_draw.h"
+#include "gl_context.h"
 #include "gl_host.h"
+#include "gl_primitives.h"
 
 namespace {
 

@@ -11,7 +11,8 @@
 // guTexMemReset (and grSstWinOpen). guTexMemQueryAvail is the memory above
 // the last allocation.
 #include "gl_board.h"
-#include "draw/gl_draw.h"
+#include "gl_context.h"
+#include "gl_gutex.h"
 #include "gl_presets.h"
 #include "gl_host.h"
 #include "gl_texlayout.h"

@@ -9,7 +9,7 @@
 #include "gl_host.h"
 
 #include "gl_board.h"
-#include "draw/gl_draw.h"
+#include "gl_context.h"
 #include "gl_gamma.h"
 #include "gl_profile.h"
 #include "gl_screen.h"

@@ -52,8 +52,9 @@
 // 1555, 888, 8888, the depth forms, ZA16 for the aux buffer) and RLE16 (runs
 // of 565 pixels, as guEncodeRLE16 writes them).
 #include "gl_board.h"
-#include "draw/gl_draw.h"
+#include "gl_context.h"
 #include "gl_host.h"
+#include "gl_lfb.h"
 #include "gl_profile.h"
 #include "gl_queue.h"
 #include "gl_setup.h"

@@ -6,7 +6,7 @@
 // byte order (grLfbConstantAlpha, grLfbConstantDepth, grLfbWriteColorSwizzle).
 // All of them are part of the saved state (grGlideGetState).
 #include "gl_board.h"
-#include "draw/gl_draw.h"
+#include "gl_context.h"
 #include "gl_host.h"
 
 #include <cmath>

@@ -28,8 +28,9 @@
 #include "gl_poly.h"
 
 #include "gl_board.h"
-#include "draw/gl_draw.h"
+#include "gl_context.h"
 #include "gl_host.h"
+#include "gl_primitives.h"
 
 #include <cmath>
 #include <cstddef>

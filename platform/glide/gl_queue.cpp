@@ -10,7 +10,7 @@
 // publishing the count up to it, a few at a time.
 #include "gl_queue.h"
 
-#include "draw/gl_draw.h"
+#include "gl_context.h"
 #include "gl_board.h"
 #include "gl_pool.h"
 #include "gl_profile.h"

@@ -18,14 +18,6 @@
 
 #include <cstdint>
 
-// A buffer clear: the 4 x 4 dithered colour pattern, and the depth value
-// when the aux buffer is cleared too.
-struct GLClear {
-    uint16_t pattern[4][4];
-    uint16_t depth;
-    bool depth_too;
-};
-
 // Work over the rows of a buffer that must keep its place among the
 // primitives (a staged lock's fill and write-back): run(job, first, end) for
 // runs of rows [first, end) of [0, rows), each run on the thread that draws
@@ -62,6 +54,3 @@ bool GL_QueueIdle();
 // Returns once every submitted primitive that writes into colour buffer
 // `buffer` (row 0) is drawn; the others may still be drawing.
 void GL_DrainWritesTo(const uint16_t* buffer);
-
-// Fills the rows of the clip window a thread owns (gl_board.cpp).
-void GL_ClearRows(const GLDrawContext& dc, const GLClear& clear, const GLRows& rows);

@@ -1,9 +1,8 @@
-// gl_setup.cpp: primitive set-up and edge walking: grDrawTriangle,
-// grDrawLine and grDrawPoint, and GL_DrawTriangle for the other drawing
-// calls. The entry points hand primitives to the drawing queue (gl_queue.h);
-// the set-up (gl_setup.h) runs on the thread that draws them and turns them
-// into spans inside the clip window and on that thread's rows, for the
-// primitive's span routine.
+// gl_setup.cpp: primitive set-up and edge walking, and buffer clears, as
+// the drawing threads run them (gl_setup.h): a primitive handed on by the
+// drawing queue (gl_queue.h) becomes spans inside the clip window and on the
+// drawing thread's rows, for the primitive's span routine. The entry points
+// that submit primitives are in gl_primitives.cpp.
 //
 // At a board scale K above 1 the register values are multiplied by K after
 // the snap (and the flip), and so is the clip window: triangles cover K
@@ -39,10 +38,7 @@
 // screen space and draws the clipped polygon as a fan (gl_poly.cpp).
 #include "gl_setup.h"
 
-#include "draw/gl_draw.h"
-#include "gl_board.h"
-#include "gl_host.h"
-#include "gl_queue.h"
+#include "draw/gl_pixel.h"
 #include "gl_stats.h"
 
 #include <algorithm>
@@ -534,34 +530,24 @@ void GL_SetupPoint(const GLDrawContext& dc, GLSpanFn span, const GLVertexIn& p, 
     DrawPoint(dc, span, p, rows);
 }
 
-void GL_DrawTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c)
+void GL_ClearRows(const GLDrawContext& dc, const GLClear& clear, const GLRows& rows)
 {
-    if (!a || !b || !c || !GL_PrepareDraw()) return;
-    const GLVertexIn v[3] = {GL_VertexIn(*a), GL_VertexIn(*b), GL_VertexIn(*c)};
-    GL_SubmitTriangle(v);
+    const int32_t x0 = dc.clip_x0 * dc.scale, x1 = dc.clip_x1 * dc.scale;
+    GL_ForOwnedRows(rows, int64_t(dc.clip_y0) * dc.scale, int64_t(dc.clip_y1) * dc.scale, [&](int64_t first, int64_t end) {
+        for (int64_t y = first; y < end; ++y) {
+            uint16_t* row = dc.colour + size_t(y) * size_t(dc.row_pixels);
+            const uint16_t* p = clear.pattern[y & 3];
+            // Four pixels of the row's pattern as one word, aligned to x % 4 = 0.
+            uint64_t word;
+            std::memcpy(&word, p, sizeof(word));
+            int32_t x = GLPixelOps{dc.words.w1}.no_colour_write() ? x1 : x0;   // grColorMask can turn colour off
+            for (; x < x1 && (x & 3) != 0; ++x) row[x] = p[x & 3];
+            for (; x + 4 <= x1; x += 4) std::memcpy(row + x, &word, sizeof(word));
+            for (; x < x1; ++x) row[x] = p[x & 3];
+            if (clear.depth_too) {
+                uint16_t* depth_row = dc.aux + size_t(y) * size_t(dc.row_pixels);
+                std::fill(depth_row + x0, depth_row + x1, clear.depth);
+            }
+        }
+    });
 }
-
-extern "C" {
-
-void FX_CALL grDrawTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c)
-{
-    if (GL_Tracing())
-        GL_TraceLine("grDrawTriangle(%s, %s, %s)", GL_VertexText(a).text, GL_VertexText(b).text, GL_VertexText(c).text);
-    GL_DrawTriangle(a, b, c);
-}
-
-void FX_CALL grDrawLine(const GrVertex* v1, const GrVertex* v2)
-{
-    if (GL_Tracing()) GL_TraceLine("grDrawLine(%s, %s)", GL_VertexText(v1).text, GL_VertexText(v2).text);
-    if (!v1 || !v2 || !GL_PrepareDraw()) return;
-    GL_SubmitLine(GL_VertexIn(*v1), GL_VertexIn(*v2));
-}
-
-void FX_CALL grDrawPoint(const GrVertex* pt)
-{
-    if (GL_Tracing()) GL_TraceLine("grDrawPoint(%s)", GL_VertexText(pt).text);
-    if (!pt || !GL_PrepareDraw()) return;
-    GL_SubmitPoint(GL_VertexIn(*pt));
-}
-
-} // extern "C"

@@ -9,7 +9,7 @@
 // GrState layout (ours): the bytes "GLST", a 32-bit version, then the
 // GLRenderState record. Tables (palette, NCC, fog table) are not saved.
 #include "gl_board.h"
-#include "draw/gl_draw.h"
+#include "gl_context.h"
 #include "gl_presets.h"
 #include "gl_host.h"
 #include "gl_queue.h"

@@ -10,7 +10,7 @@
 // lie one after the other from there, each exactly width x height texels.
 // Under multi-base addressing each level group starts at its own address.
 #include "gl_board.h"
-#include "draw/gl_draw.h"
+#include "gl_context.h"
 #include "gl_host.h"
 #include "gl_texcache.h"
 #include "gl_texlayout.h"

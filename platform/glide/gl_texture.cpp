@@ -1,7 +1,7 @@
-// gl_texture.cpp: texture unit 0: its memory, downloads of mipmaps and of
-// the palette and NCC tables, the texture source, the unit's filter, clamp,
-// mipmap and level-of-detail settings, and the texture part of the drawing
-// context.
+// gl_texture.cpp: the entry points of texture unit 0: downloads of mipmaps
+// and of the palette and NCC tables, the texture source, the unit's filter,
+// clamp, mipmap and level-of-detail settings (the memory itself and the
+// texture part of the drawing context: gl_texunit.h).
 //
 // Texture memory is a byte array of 2 or 4 MB (the host configuration at
 // grGlideInit), addresses 0 .. size - 1, followed by GL_TMU_GUARD zero bytes.
@@ -16,7 +16,7 @@
 // 255); an NCC table decodes texel (y << 4 | i << 2 | q) to
 // Y[y] + I[i] + Q[q] per channel, clamped to 0..255.
 #include "gl_board.h"
-#include "draw/gl_draw.h"
+#include "gl_context.h"
 #include "gl_host.h"
 #include "gl_tables.h"
 #include "gl_texcache.h"
@@ -49,37 +49,6 @@ void DecodeNcc(const GuNccTable& t, uint32_t* out)
 }
 
 } // namespace
-
-void GL_ResetTextureUnit()
-{
-    GLBoard& b = gl_board;
-    b.tmu_size = uint32_t(GL_Config().tmu_memory_mb) * 1024u * 1024u;
-    b.tmu.assign(size_t(b.tmu_size) + GL_TMU_GUARD, 0);
-    GL_ForgetAllTextures();
-    GL_MarkDirty();
-}
-
-void GL_PrepareTexture(GLDrawContext& dc, const GLRenderState& rs)
-{
-    const GLBoard& b = gl_board;
-    dc.lod_large = dc.lod_small = 0;
-    dc.lod_bias = rs.tex_lod_bias;
-    dc.texels = nullptr;
-    for (int32_t lod = 0; lod < 9; ++lod)
-        dc.level_offset[lod] = 0, dc.level_width[lod] = dc.level_height[lod] = 1, dc.level_wshift[lod] = 0;
-    if (!rs.tex_source_valid || b.tmu.empty()) return;
-    dc.texels = GL_DecodedTexture(rs, dc.level_offset);
-    for (int32_t lod = rs.tex_large_lod; lod <= rs.tex_small_lod; ++lod) {
-        const GLLevelSize s = GL_LevelSize(lod, rs.tex_aspect);
-        dc.level_width[lod] = s.width;
-        dc.level_height[lod] = s.height;
-        int32_t shift = 0;
-        while ((1 << shift) < s.width) ++shift;
-        dc.level_wshift[lod] = shift;
-    }
-    dc.lod_large = rs.tex_large_lod;
-    dc.lod_small = rs.tex_small_lod;
-}
 
 extern "C" {
 

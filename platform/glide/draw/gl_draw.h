@@ -1,15 +1,16 @@
 // draw/gl_draw.h: the drawing room's front door. Owns the drawing context
-// (everything a span routine reads, derived from the render registers of
-// gl_board.h), the span records the set-up hands to a span routine, and the
-// board's current context and routine (gl_draw), which GL_PrepareDraw
-// rebuilds lazily after a setter marked them stale.
+// (everything a span routine reads; the board derives it from its render
+// registers, gl_context.h), the span records the set-up hands to a span
+// routine, and the row patterns of the dither and level-of-detail rounding.
+// The room turns a drawing context and spans into pixels and nothing else:
+// it never reads the board record.
 //
 // The room, in reading order: gl_normalise.h reduces the render state to the
-// state words; gl_draw.cpp builds the context (GL_PrepareDraw); gl_span.h is
-// the span routine, a template over the words, with its texel stage in
-// gl_texel.h; gl_spanprofiles.h lists the states that get a specialised
-// routine; gl_spanselect.cpp picks one (gl_spanwide.cpp holds the AVX2 build
-// of the same table).
+// state words; gl_span.h is the span routine, a template over the words, with
+// its per-pixel stages in gl_pixel.h (block types in gl_vec.h) and its texel
+// stage in gl_texel.h; gl_spanprofiles.h lists the states that get a
+// specialised routine; gl_spanselect.h picks one (gl_spanwide.cpp holds the
+// AVX2 build of the same table).
 #pragma once
 
 #include "gl_limits.h"
@@ -93,31 +94,5 @@ struct GLSpan {
 // Draws spans of one primitive, in order.
 using GLSpanFn = void (*)(const GLDrawContext& dc, const GLGradients& g, const GLSpan* spans, int count);
 
-// The board's current drawing context and span routine, rebuilt from the
-// render registers by GL_PrepareDraw when dirty.
-struct GLDraw {
-    bool dirty = true;
-    GLDrawContext dc;
-    GLSpanFn span = nullptr;
-    int32_t span_index = -1;           // the routine's profile, -1 for the generic routine
-};
-
-extern GLDraw gl_draw;
-
-// Marks the derived drawing state stale (every render-state setter calls it).
-inline void GL_MarkDirty() { gl_draw.dirty = true; }
-
-// Rebuilds the drawing context and picks the span routine if the state
-// changed. Returns false when nothing can be drawn (no screen open).
-bool GL_PrepareDraw();
-
 // The row patterns, built once from the Bayer matrix.
 const GLPatterns& GL_Patterns();
-
-// The span routine for a set of normalised words, and its table index (-1 generic).
-GLSpanFn GL_SelectSpan(const GLWords& words, int32_t* index);
-GLSpanFn GL_GenericSpan();
-
-// Rebuilds the texture part of the drawing context from the texture source
-// (the texture unit fills it in, gl_texture.cpp).
-void GL_PrepareTexture(GLDrawContext& dc, const GLRenderState& rs);

@@ -9,7 +9,8 @@
 // With kLogGenericStates set, every set of words that falls to the generic
 // routine is printed once to standard error, as the words a new profile
 // would list.
-#include "gl_draw.h"
+#include "gl_spanselect.h"
+
 #include "gl_host.h"
 #include "gl_spanprofiles.h"
 #include "gl_spanwide.h"
