@@ -445,7 +445,7 @@ int main(int argc, char** argv) {
     HostOptions options;
     std::string error;
     switch (ParseOptions(argc, argv, options, error)) {
-        case ParseResult::Help: std::fputs(UsageText(), stdout); return 0;
+        case ParseResult::Help: std::fputs(UsageText().c_str(), stdout); return 0;
         case ParseResult::Version: std::printf("vishost %s\n", VISHOST_VERSION); return 0;
         case ParseResult::Error: std::fprintf(stderr, "vishost: %s\n", error.c_str()); return 2;
         case ParseResult::Run: break;

@@ -1,6 +1,7 @@
 // options.h: vishost's command line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -65,8 +66,47 @@ extern const char* const kVideoPresets[];
 
 enum class ParseResult { Run, Help, Version, Error };
 
+// What an option's argument looks like to the parser.
+enum class OptionArg {
+    None,      // a flag: --name
+    Required,  // --name VALUE or --name=VALUE
+    Optional,  // --name, --name=VALUE, or --name VALUE when VALUE does not start with '-'
+};
+
+// What the value is, for shell completion and the man page.
+enum class OptionValue { None, File, Output, Number, Seconds, Choice, Text };
+
+// What the checks of the options fill in while the command line is read:
+// the options, and the flags that are only judged together at the end.
+struct OptionState {
+    HostOptions& o;
+    bool window = false, headless = false, quiet = false, verbose = false;
+    ParseResult stop = ParseResult::Run;  // Help or Version: stop reading
+};
+
+// One option of vishost's command line. The parser, --help, the man page and
+// shell completion are all made from kOptions, so they say the same.
+struct OptionSpec {
+    const char* name;             // "--fps"
+    const char* shortname;        // "-h", or null
+    OptionArg arg;
+    const char* argname;          // the value's name in the help ("N", "PATH"), or null
+    OptionValue value;
+    const char* const* choices;   // the values it takes (null-terminated), or null
+    const char* section;          // heading of the help section this option opens, or null
+    const char* help;             // one paragraph, wrapped by whoever shows it
+    // Checks `value` and stores it. On false either `error` is set, or the
+    // error is "<name> needs <needs>, not \"<value>\"".
+    bool (*apply)(OptionState& state, const std::string& value, std::string& error);
+    const char* needs;
+};
+
+// Every option, in --help order.
+extern const OptionSpec kOptions[];
+extern const std::size_t kOptionCount;
+
 // Parses argv into options. On Error, `error` holds a one-line reason.
 ParseResult ParseOptions(int argc, char** argv, HostOptions& options, std::string& error);
 
-// The --help text.
-const char* UsageText();
+// The --help text, wrapped to `width` columns.
+std::string UsageText(int width = 79);

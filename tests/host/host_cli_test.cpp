@@ -97,6 +97,37 @@ TEST(HostCli, ContradictionsAndBadValuesAreRefused) {
     }
 }
 
+// --help is made from the option table: every option is in it, in a line
+// that fits 80 columns, and the parser knows every option it shows.
+TEST(HostCli, HelpAndParserComeFromOneTable) {
+    const std::string help = UsageText();
+    std::size_t start = 0, end;
+    while ((end = help.find('\n', start)) != std::string::npos) {
+        EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+        start = end + 1;
+    }
+    EXPECT_LE(UsageText(50).find('\n'), 50u) << "a narrower width wraps sooner";
+    for (std::size_t i = 0; i < kOptionCount; ++i) {
+        const OptionSpec& spec = kOptions[i];
+        EXPECT_NE(help.find(std::string(spec.name) + (spec.argname ? " " : "")), std::string::npos) << spec.name;
+        HostOptions o;
+        std::string error;
+        Parse({spec.name, "--bogus-option"}, o, error);
+        EXPECT_EQ(error.find("unknown option \"" + std::string(spec.name)), std::string::npos) << error;
+    }
+    HostOptions o;
+    std::string error;
+    EXPECT_EQ(Parse({"-h"}, o, error), ParseResult::Help);
+    EXPECT_EQ(Parse({"--nonsense"}, o, error), ParseResult::Error);
+    EXPECT_EQ(error, "unknown option \"--nonsense\" (see --help)");
+    EXPECT_EQ(Parse({"--fps", "x"}, o, error), ParseResult::Error);
+    EXPECT_EQ(error, "--fps needs a frame rate from 1 to 1000, not \"x\"");
+    EXPECT_EQ(Parse({"--window=1"}, o, error), ParseResult::Error);
+    EXPECT_EQ(error, "option --window takes no value");
+    EXPECT_EQ(Parse({"--fps"}, o, error), ParseResult::Error);
+    EXPECT_EQ(error, "option --fps needs a value");
+}
+
 class HostCliRun : public ::testing::Test {
 protected:
     void SetUp() override { dir_ = hosttest::ScratchDir("host_cli"); }
