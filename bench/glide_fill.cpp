@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "device/bx_glide_mode.h"
+
 #include <vector>
 
 namespace {
@@ -36,13 +38,7 @@ void OpenScreen()
     grGlideInit();
     grSstSelect(0);
     grSstWinOpen(0, GR_RESOLUTION_640x480, GR_REFRESH_60Hz, GR_COLORFORMAT_RGBA, GR_ORIGIN_UPPER_LEFT, 2, 1);
-    grTexMipMapMode(GR_TMU0, GR_MIPMAP_NEAREST_DITHER, FXFALSE);
-    grTexFilterMode(GR_TMU0, GR_TEXTUREFILTER_BILINEAR, GR_TEXTUREFILTER_BILINEAR);
-    grTexClampMode(GR_TMU0, GR_TEXTURECLAMP_WRAP, GR_TEXTURECLAMP_WRAP);
-    grDepthBufferMode(GR_DEPTHBUFFER_WBUFFER);
-    grDepthBufferFunction(GR_CMP_LESS);
-    grDepthMask(FXTRUE);
-    grCullMode(GR_CULL_DISABLE);
+    BX_SetStandingState();
     grRenderBuffer(GR_BUFFER_BACKBUFFER);
     grBufferClear(0x000000FF, 0, 0xFFFF);
 }

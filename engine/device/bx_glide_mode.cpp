@@ -1,13 +1,12 @@
 // bx_glide_mode.cpp: opening a full-screen video mode on the accelerator and
-// giving it the engine's standing render state.
+// giving it the engine's standing render state (device/bx_glide_mode.h).
 //
 // Owns: the size and refresh tables that map the engine's width, height and
 // Hz to Glide's resolution and refresh codes. Sizes and rates outside them
 // are refused before the accelerator is touched (beyond grSstSelect). The
-// standing state (bilinear, wrapping, dithered nearest mipmaps on TMU 0,
-// w-buffer with LESS and depth writes, no culling) is set once per mode; the
-// render methods change only what differs between them. Culling is the
-// engine's business, so the accelerator never culls.
+// standing state is set once per mode.
+#include "device/bx_glide_mode.h"
+
 #include <glide.h>
 
 #include "device/bx_device.h"
@@ -51,18 +50,19 @@ void ProbeFrameBuffer()
     grLfbUnlock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER);
 }
 
-void SetStandingState()
-{
-    grTexMipMapMode(GR_TMU0, GR_MIPMAP_NEAREST_DITHER, FXFALSE);
-    grTexFilterMode(GR_TMU0, GR_TEXTUREFILTER_BILINEAR, GR_TEXTUREFILTER_BILINEAR);
-    grTexClampMode(GR_TMU0, GR_TEXTURECLAMP_WRAP, GR_TEXTURECLAMP_WRAP);
-    grDepthBufferMode(GR_DEPTHBUFFER_WBUFFER);
-    grDepthBufferFunction(GR_CMP_LESS);
-    grDepthMask(FXTRUE);
-    grCullMode(GR_CULL_DISABLE);
-}
-
 } // namespace
+
+void BX_SetStandingState()
+{
+    const StandingState& s = BX_StandingState;
+    grTexMipMapMode(GR_TMU0, s.mipmapmode, FXFALSE);
+    grTexFilterMode(GR_TMU0, s.minfilter, s.magfilter);
+    grTexClampMode(GR_TMU0, s.clamps, s.clampt);
+    grDepthBufferMode(s.depthmode);
+    grDepthBufferFunction(s.depthfunction);
+    grDepthMask(s.depthmask);
+    grCullMode(s.cullmode);
+}
 
 std::int32_t BX_SetVideoMode(std::int32_t width, std::int32_t height, std::int32_t refresh)
 {
@@ -100,7 +100,7 @@ std::int32_t BX_SetVideoMode(std::int32_t width, std::int32_t height, std::int32
     BX_Device.setClipWindow(0, 0, width - 1, height - 1);
     BX_DeviceRecord.renderBuffer = 0;
 
-    SetStandingState();
+    BX_SetStandingState();
 
     BX_Device.setColour(BX_MakeColour(0, 0, 0));
     BX_Device.setRenderBuffer(0);

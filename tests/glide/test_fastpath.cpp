@@ -9,6 +9,8 @@
 #include "glide_test.h"
 #include "render_method_states.h"
 
+#include "device/bx_glide_mode.h"
+
 #include <random>
 #include <vector>
 #include <sstream>
@@ -69,9 +71,11 @@ public:
             // group of a render method (and at times of an earlier one, whose
             // settings the later may leave in force), set by the engine's own
             // state functions in Apply.
-            s.depth_mode = GR_DEPTHBUFFER_WBUFFER, s.depth_fn = GR_CMP_LESS, s.depth_mask = 1;
-            s.dither = GR_DITHER_4x4, s.mipmap = GR_MIPMAP_NEAREST_DITHER;
-            s.min_filter = s.mag_filter = GR_TEXTUREFILTER_BILINEAR;
+            const StandingState& standing = BX_StandingState;
+            s.depth_mode = standing.depthmode, s.depth_fn = standing.depthfunction, s.depth_mask = standing.depthmask;
+            s.mipmap = standing.mipmapmode, s.min_filter = standing.minfilter, s.mag_filter = standing.magfilter;
+            s.clamp_s = standing.clamps, s.clamp_t = standing.clampt;
+            s.dither = GR_DITHER_4x4;
             s.blend_sf = GR_BLEND_ONE, s.blend_df = GR_BLEND_ZERO, s.alpha_fn = GR_CMP_ALWAYS;
             s.cc[0] = -1 - GR_COLORCOMBINE_ITRGB;   // a preset, applied by Apply
             s.ac[0] = -1 - GR_ALPHASOURCE_ITERATED_ALPHA;
@@ -261,12 +265,7 @@ TEST_F(FastPath, ForceGenericSwitchTakesTheGenericRoutine)
     GrTexInfo info{GR_LOD_1, GR_LOD_8, GR_ASPECT_1x1, GR_TEXFMT_RGB_565, nullptr};
     const std::vector<uint16_t> chain(grTexTextureMemRequired(GR_MIPMAPLEVELMASK_BOTH, &info) / 2, 0xFFFF);
     UseTexture(GR_LOD_1, GR_LOD_8, GR_ASPECT_1x1, GR_TEXFMT_RGB_565, chain.data());
-    grTexMipMapMode(GR_TMU0, GR_MIPMAP_NEAREST_DITHER, FXFALSE);
-    grTexFilterMode(GR_TMU0, GR_TEXTUREFILTER_BILINEAR, GR_TEXTUREFILTER_BILINEAR);
-    grTexClampMode(GR_TMU0, GR_TEXTURECLAMP_WRAP, GR_TEXTURECLAMP_WRAP);
-    grDepthBufferMode(GR_DEPTHBUFFER_WBUFFER);
-    grDepthBufferFunction(GR_CMP_LESS);
-    grDepthMask(FXTRUE);
+    BX_SetStandingState();
     grDitherMode(GR_DITHER_4x4);
     method_states::Set(T_TEXTURED);
     EXPECT_GE(GH_SpanPath(), 0);
