@@ -32,6 +32,7 @@
 #include "options.h"
 #include "playback.h"
 #include "player.h"
+#include "playlist.h"
 #include "plugin_loader.h"
 #include "pulse_capture.h"
 #include "sound.h"

@@ -4,9 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
-#include <filesystem>
 
 #include "demo_song.h"
 #include "report.h"
@@ -14,47 +12,9 @@
 
 namespace {
 
-bool IsAudioName(const std::string& name) {
-    static const char* const kExtensions[] = {".wav", ".flac", ".ogg", ".oga", ".opus", ".mp3", ".m4a", ".aac",
-                                              ".aif", ".aiff", ".wma", ".mka", ".caf", ".au", ".w64", ".alac"};
-    std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos) return false;
-    std::string ext = name.substr(dot);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    for (const char* e : kExtensions)
-        if (ext == e) return true;
-    return false;
-}
-
 std::int64_t FrameOf(std::uint64_t us, int rate) { return FrameAtUs(us, rate); }
 
 }  // namespace
-
-bool ExpandPlaylist(const std::vector<std::string>& paths, std::vector<std::string>& songs, std::string& error) {
-    namespace fs = std::filesystem;
-    songs.clear();
-    for (const std::string& path : paths) {
-        std::error_code ec;
-        if (!fs::is_directory(path, ec)) {
-            songs.push_back(path);
-            continue;
-        }
-        std::vector<std::string> found;
-        for (const fs::directory_entry& e : fs::directory_iterator(path, ec))
-            if (e.is_regular_file(ec) && IsAudioName(e.path().filename().string())) found.push_back(e.path().string());
-        if (ec) {
-            error = "cannot read the folder " + path + ": " + ec.message();
-            return false;
-        }
-        if (found.empty()) {
-            error = "the folder " + path + " holds no audio files";
-            return false;
-        }
-        std::sort(found.begin(), found.end());
-        songs.insert(songs.end(), found.begin(), found.end());
-    }
-    return true;
-}
 
 bool Playback::Load(std::size_t index, std::uint64_t us, std::string& error) {
     std::unique_ptr<Sound> song;
@@ -76,6 +36,7 @@ bool Playback::Load(std::size_t index, std::uint64_t us, std::string& error) {
         std::snprintf(text, sizeof text, "--start %.2f s is past the end of the song (%.2f s)", us / 1e6,
                       song->DurationUs() / 1e6);
         error = text;
+        if (!songs_.empty()) error.insert(error.find(" ("), " " + songs_[index]);
         return false;
     }
     sound_ = std::move(song);
@@ -91,13 +52,29 @@ bool Playback::Load(std::size_t index, std::uint64_t us, std::string& error) {
 
 bool Playback::Open(std::string& error, std::string& warning) {
     player_.songs = std::max<std::size_t>(songs_.size(), 1);
-    if (!Load(0, startus_, error)) return false;
+    if (!LoadFirst(error)) return false;
     if (window_) {
         speaker_ = std::make_unique<AudioOutput>(*speakersound_);
         if (!speaker_->Open(warning)) warning += "; the pictures follow the wall clock";
         speaker_->Load(*speakersound_, FrameOf(startus_, sound_->rate()));
     }
     return true;
+}
+
+// The first song that plays from --start; each one before it that cannot
+// is skipped with a line saying why. A lone song's reason is the error.
+bool Playback::LoadFirst(std::string& error) {
+    for (std::size_t i = 0; i < player_.songs; ++i) {
+        std::string why;
+        if (Load(i, startus_, why)) return true;
+        if (player_.songs == 1) {
+            error = why;
+            return false;
+        }
+        Warn("%s; skipping it", why.c_str());
+    }
+    error = "nothing to play: none of the " + std::to_string(player_.songs) + " songs can be played";
+    return false;
 }
 
 void Playback::Begin() {

@@ -22,10 +22,6 @@
 
 constexpr std::uint64_t kPlaylistEnded = UINT64_MAX;
 
-// The songs named: files as given, a folder as the audio files in it (by
-// name). False with a one-line reason (a folder without songs, a missing path).
-bool ExpandPlaylist(const std::vector<std::string>& paths, std::vector<std::string>& songs, std::string& error);
-
 class Playback : public FrameClock, public VisSource {
 public:
     // songs: empty for the demo song. startUs: where the first song starts;
@@ -34,8 +30,9 @@ public:
     Playback(std::vector<std::string> songs, std::uint64_t startUs, std::uint64_t playUs, bool window, bool wait)
         : songs_(std::move(songs)), startus_(startUs), playus_(playUs), window_(window), wait_(wait) {}
 
-    // Loads the first song (and in the window opens the sound card, a
-    // failure of which is a warning in `warning`). False with a reason.
+    // Loads the first song that can be played (and in the window opens the
+    // sound card, a failure of which is a warning in `warning`). False with
+    // a reason when none can.
     bool Open(std::string& error, std::string& warning);
     // Starts the sound, right before the first frame.
     void Begin();
@@ -55,6 +52,7 @@ public:
 
 private:
     bool Load(std::size_t index, std::uint64_t us, std::string& error);
+    bool LoadFirst(std::string& error);
     void LoadOrSkip(std::uint64_t us);
     void MoveTo(std::uint64_t us);
     std::uint64_t EndUs() const;

@@ -320,6 +320,10 @@ std::unique_ptr<FileSound> OpenSoundFile(const std::string& path, std::string& e
         error = "cannot open audio file " + path + ": not a regular file";
         return nullptr;
     }
+    if (st.st_size == 0) {
+        error = path + " is empty (0 bytes)";
+        return nullptr;
+    }
     auto sndfile = std::make_unique<SndfileSound>();
     std::string why;
     if (sndfile->Open(path, why)) return sndfile;

@@ -166,7 +166,7 @@ TEST_F(HostAudio, BrokenAndMissingFilesGetOneLineReasons) {
         const char* says;
     } cases[] = {
         {"missing.wav", "cannot open audio file"},     {"", "cannot open audio file"},
-        {"garbage.mp3", "is not an audio file"},       {"empty.flac", "is not an audio file"},
+        {"garbage.mp3", "is not an audio file"},       {"empty.flac", "is empty (0 bytes)"},
         {"header-only.wav", "holds no sound"},         {"silent.wav", "holds no sound"},
     };
     for (const Case& c : cases) {

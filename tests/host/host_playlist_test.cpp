@@ -13,6 +13,7 @@
 
 #include "audio_file.h"
 #include "host_child.h"
+#include "playlist.h"
 #include "vis_dump_file.h"
 
 namespace {
@@ -137,6 +138,85 @@ TEST_F(HostPlaylist, StillsAndDurationsPastTheEndOfTheSong) {
     EXPECT_NE(longer.err.find("--duration 30.00 s goes past the end of the song (1.00 s)"), std::string::npos)
         << longer.err;
     EXPECT_NE(longer.out.find("frames: 10\n"), std::string::npos) << "the render stops at the end: " << longer.out;
+}
+
+}  // namespace
+
+namespace {
+
+// A song that cannot be played is skipped with one line naming it and why,
+// wherever it stands; the run fails only when nothing can be played.
+TEST_F(HostPlaylist, SongsThatCannotBePlayedAreSkipped) {
+    mkdir((dir_ + "/folder").c_str(), 0755);
+    mkdir((dir_ + "/empty").c_str(), 0755);
+    std::ofstream(dir_ + "/folder/a damaged.wav") << std::string(3000, 'x');
+    Song("folder/b.wav", {{60, 0.1}});
+    Song("short.wav", {{40, 0.5}});
+    Song("long.wav", {{90, 1.0}});
+    std::ofstream(dir_ + "/noise.wav") << std::string(3000, 'x');
+    std::ofstream(dir_ + "/zero.wav");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        int skipped;         // lines saying a song is skipped
+        const char* says;    // on standard error
+        int peak;            // the spectrum's peak in the first frame, or 0 for no check
+    } cases[] = {
+        {{"missing.flac", "long.wav"}, 0, 1, "missing.flac: No such file or directory; skipping it", 181},
+        {{"noise.wav", "long.wav"}, 0, 1, "noise.wav is not an audio file vishost can decode", 181},
+        {{"zero.wav", "long.wav"}, 0, 1, "zero.wav is empty (0 bytes); skipping it", 181},
+        {{"folder"}, 0, 1, "a damaged.wav is not an audio file", 121},
+        {{"--start", "0.7", "short.wav", "long.wav"}, 0, 1, "past the end of the song short.wav (0.50 s)", 181},
+        {{"empty", "short.wav"}, 0, 1, "the folder empty holds no audio files; skipping it", 81},
+        {{"missing.flac", "noise.wav"}, 1, 2, "nothing to play: none of the 2 songs can be played", 0},
+        {{"zero.wav"}, 1, 0, "zero.wav is empty (0 bytes)\n", 0},
+        {{"empty"}, 1, 0, "the folder empty holds no audio files\n", 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--plugin", hosttest::FakePlugin(), "--headless", "--no-delay", "--vis-dump",
+                                      "dump.bin"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::remove((dir_ + "/dump.bin").c_str());
+        hosttest::ChildResult r = hosttest::RunChild(dir_, args);
+        const std::string name = c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : "");
+        EXPECT_EQ(r.status, c.status) << name << ": " << r.err;
+        EXPECT_EQ(hosttest::CountOf(r.err, "skipping it"), c.skipped) << name << ": " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << name << ": " << r.err;
+        if (c.peak != 0) {
+            std::vector<int> peaks = Peaks();
+            ASSERT_FALSE(peaks.empty()) << name;
+            EXPECT_EQ(peaks[std::min<std::size_t>(5, peaks.size() - 1)], c.peak) << name;
+        }
+    }
+}
+
+// Folders are read with their subfolders, in natural order.
+TEST_F(HostPlaylist, FoldersAreReadRecursivelyInNaturalOrder) {
+    mkdir((dir_ + "/album").c_str(), 0755);
+    mkdir((dir_ + "/album/x bonus").c_str(), 0755);
+    Song("album/track 10.wav", {{90, 0.25}});
+    Song("album/Track 2.wav", {{60, 0.25}});
+    Song("album/x bonus/track 1.wav", {{40, 0.25}});
+    hosttest::ChildResult r = hosttest::RunChild(
+        dir_, {"--plugin", hosttest::FakePlugin(), "--headless", "--no-delay", "--vis-dump", "dump.bin", "album"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<int> peaks = Peaks();
+    ASSERT_GE(peaks.size(), 140u);
+    EXPECT_EQ(peaks[10], 121) << "Track 2 first";
+    EXPECT_EQ(peaks[60], 181) << "then track 10";
+    EXPECT_EQ(peaks[110], 81) << "then the subfolder's song";
+}
+
+TEST(HostNaturalOrder, NumbersByValueLettersWithoutCase) {
+    struct Case {
+        const char *a, *b;
+    } before[] = {{"track 2", "track 10"}, {"Track 2", "track 10"}, {"a/z", "a b"}, {"a", "B"},
+                  {"x9", "x010"},          {"", "a"},               {"1", "a"}};
+    for (const Case& c : before) {
+        EXPECT_TRUE(NaturalLess(c.a, c.b)) << c.a << " < " << c.b;
+        EXPECT_FALSE(NaturalLess(c.b, c.a)) << c.b << " !< " << c.a;
+    }
+    EXPECT_FALSE(NaturalLess("same", "same"));
 }
 
 }  // namespace
