@@ -33,6 +33,20 @@ bool SettingsPathFor(const char* moduleName, char* out, std::size_t size);
 // False, with out empty, when the module's name cannot be had in full.
 bool SettingsPath(HINSTANCE instance, char out[MAX_PATH]);
 
+// Moves a window of the given outer size whose top-left corner x, y puts it
+// off every monitor into the work area of the nearest one; a place that
+// shows any part of it stays. (The Linux stand-in has no monitors: nothing moves.)
+void BringOnScreen(std::int32_t& x, std::int32_t& y, int width, int height);
+
+// A fatal error while the plug-in runs: the text to show and its caption
+// (empty: the module's description). The engine's fatal paths throw it
+// through BX_FatalHandler, set to ThrowPluginFailure from Init to Quit.
+struct PluginFailure {
+    char message[512];
+    char caption[64];
+};
+[[noreturn]] void ThrowPluginFailure(const char* message, const char* context);
+
 // Reads "Screen_x" and "Screen_y" of the module's section into ScreenX/ScreenY,
 // the current values as defaults; and writes them back ("%d").
 void ReadSettings(const winampVisModule* module);

@@ -88,9 +88,11 @@ void DrawSpiral(const unsigned char* spectrum) {
 }  // namespace
 
 void SetUpScene() {
+    Scene.setup = true;
     BX_DeviceKind = BX_DEVICE_GLIDE;
     BX_InitRenderList(kRenderListCapacity);
     BX_StartDevice();
+    if (BX_DeviceKind != BX_DEVICE_GLIDE) BX_FatalError(SCENE_NO_ACCELERATOR, nullptr);
     BX_InitMaterials(kMaterialCount);
     BX_Device.setTextureCount(kTextureCount);
     BX_SetShadeTableCount(kShadeTableCount);
@@ -162,6 +164,8 @@ int RenderScene(winampVisModule* module) {
 }
 
 void TearDownScene() {
+    if (!Scene.setup) return;
+    Scene.setup = false;
     BX_DeleteCamera(Scene.camera);
     // The deleted camera must not stay the engine's current camera.
     if (BX_CurrentCamera == Scene.camera) BX_CurrentCamera = nullptr;
@@ -171,7 +175,8 @@ void TearDownScene() {
     BX_DeleteModel(Scene.walls);
     BX_FreeViewport(&Scene.viewport);
     BX_FreeShadeTables();
-    BX_Device.freeTextures();
+    // A set-up that found no accelerator has no device to free textures on.
+    if (BX_DeviceKind == BX_DEVICE_GLIDE) BX_Device.freeTextures();
     BX_FreeMaterials();
     BX_FreeRenderList();
     BX_ShutdownDevice();

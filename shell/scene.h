@@ -58,7 +58,11 @@ constexpr float SCENE_LIGHT_POSITION[3] = {0.0f, 0.0f, 400.0f};
 constexpr std::int32_t SCENE_SPIRAL_OFFSET = 10;
 constexpr std::int32_t SCENE_SPIRAL_STEP_DEGREES = 10;
 
+// The message of a set-up that finds no accelerator.
+#define SCENE_NO_ACCELERATOR "No 3Dfx accelerator was found"
+
 struct SceneState {
+    bool setup;                // SetUpScene has begun and TearDownScene not yet run
     Model* ondrel;             // from "ondrel.bxo"
     Model* walls;              // from "walls.bxo"
     Entity* ondrelly;          // instance of the ondrel, named "ondrelly"
@@ -76,11 +80,11 @@ struct SceneState {
 
 extern SceneState Scene;
 
-// Called once by Init after the window is shown; does not return on a fatal
-// set-up error ("Cannot set video mode", "Cannot find the ondrel.bxo file",
-// "Cannot find the walls.bxo file": the message is shown and the process
-// ends with exit code 1). Without an accelerator the first device operation
-// ends the process with exit code 1 and no message.
+// Called once by Init after the window is shown. A fatal set-up error (no
+// accelerator: SCENE_NO_ACCELERATOR; "Cannot set video mode", "Cannot find
+// the ondrel.bxo file", "Cannot find the walls.bxo file", a 3DF texture that
+// fails) goes to BX_FatalError, which ends the process unless
+// BX_FatalHandler unwinds (the plug-in's does; it then calls TearDownScene).
 void SetUpScene();
 
 // Called by Render once per frame with the host's module record; draws one
@@ -90,4 +94,5 @@ int RenderScene(winampVisModule* module);
 
 // Called by Quit after the settings are written and before the window is
 // destroyed; releases everything SetUpScene made and shuts the device down.
+// Also after a set-up that stopped part way; a second call does nothing.
 void TearDownScene();

@@ -4,8 +4,30 @@
 // stored position equal to the window's top-left corner, closes the window on
 // Escape (DefWindowProcA then destroys it, and WM_DESTROY ends the host's loop
 // with a quit message) and forwards every key release to the host's window,
-// found through the module record in the window's user data.
+// found through the module record in the window's user data. It also owns
+// the check that brings a saved position that is off every monitor (a
+// monitor unplugged since, a resolution lowered) back onto the nearest one.
 #include "plugin.h"
+
+void BringOnScreen(std::int32_t& x, std::int32_t& y, int width, int height) {
+#if defined(_WIN32)
+    RECT r{x, y, x + width, y + height};
+    if (MonitorFromRect(&r, MONITOR_DEFAULTTONULL) != nullptr) return;
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoA(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &info)) return;
+    const RECT& work = info.rcWork;
+    auto place = [](std::int32_t at, LONG low, LONG high, int size) {
+        if (at + size > high) at = static_cast<std::int32_t>(high - size);
+        if (at < low) at = static_cast<std::int32_t>(low);
+        return at;
+    };
+    x = place(x, work.left, work.right, width);
+    y = place(y, work.top, work.bottom, height);
+#else
+    (void)x, (void)y, (void)width, (void)height;
+#endif
+}
 
 LRESULT CALLBACK PluginWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {

@@ -4,11 +4,13 @@
 //
 // Before the start-up each slot holds a stand-in of the slot's own signature
 // that calls BX_NoDevice, so calling any slot with any arguments ends the
-// process with exit code 1 and no message. The hooks start null. Filling the
+// process with exit code 1 and no message (unless BX_FatalHandler unwinds). The hooks start null. Filling the
 // table is the start-up's business (bx_glide_start.cpp).
 #include "device/bx_device.h"
 
 #include <cstdlib>
+
+#include "world/bx_status.h"
 
 namespace {
 
@@ -69,6 +71,7 @@ VideoMode BX_VideoModes[BX_MAX_VIDEO_MODES + 1] = {{-1, 0, 0, 0}};
 
 void BX_NoDevice()
 {
+    if (BX_FatalHandler != nullptr) BX_FatalHandler("No 3Dfx accelerator was found", "BX_NoDevice");
     std::exit(1);
 }
 

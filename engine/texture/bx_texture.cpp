@@ -241,6 +241,26 @@ std::int32_t BX_LoadTexture(const char* fileName)
     return k;
 }
 
+namespace {
+
+// A 3DF texture that cannot be had is fatal: its line on the standard error
+// stream; then BX_FatalHandler, when set, gets the same text (the texels are
+// freed first, since it may unwind); else Glide is shut down and the process
+// ends with exit code -1.
+[[noreturn]] void Fail3DF(const char* format, const char* path, void* texels)
+{
+    char line[320];
+    std::snprintf(line, sizeof line, format, path);
+    std::fprintf(stderr, "%s\n", line);
+    std::free(texels);
+    if (BX_FatalHandler != nullptr)
+        BX_FatalHandler(line, "BX_LoadTexture");
+    grGlideShutdown();
+    std::exit(-1);
+}
+
+} // namespace
+
 std::int32_t BX_Load3DF(const char* name, const char* path)
 {
     if (!name || !path)
@@ -264,16 +284,11 @@ std::int32_t BX_Load3DF(const char* name, const char* path)
     }
 
     info.data = std::malloc(info.mem_required ? info.mem_required : 1);
-    if (!info.data) {
-        std::fprintf(stderr, "Couldn't allocate memory for %s.\n", path);
-        grGlideShutdown();
-        std::exit(-1);
-    }
+    if (!info.data)
+        Fail3DF("Couldn't allocate memory for %s.", path, nullptr);
     if (!gu3dfLoad(path, &info)) {
         BX_LogDamage(path, "3DF file", "its texels do not read after a good header");
-        std::fprintf(stderr, "Couldn't load texture file %s.\n", path);
-        grGlideShutdown();
-        std::exit(-1);
+        Fail3DF("Couldn't load texture file %s.", path, info.data);
     }
     Gu3dfInfo* description = static_cast<Gu3dfInfo*>(std::malloc(sizeof(Gu3dfInfo)));
     if (!description) {

@@ -167,8 +167,9 @@ std::int32_t BX_ImageFileType(const char* fileName);
 // Returns the slot or -5 when the table is full. A header that cannot be read
 // leaves a named slot without a texture. When the texels cannot be allocated
 // or loaded after the header was read, writes "Couldn't allocate memory for
-// %s.\n" or "Couldn't load texture file %s.\n" (path) to stderr, shuts Glide
-// down and ends the process with exit code -1.
+// %s.\n" or "Couldn't load texture file %s.\n" (path) to stderr, then calls
+// BX_FatalHandler with that text when one is set, else shuts Glide down and
+// ends the process with exit code -1.
 std::int32_t BX_Load3DF(const char* name, const char* path);
 
 // Converts image into slot k (a slot with a name and no texture) with the

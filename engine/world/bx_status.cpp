@@ -1,7 +1,7 @@
 // bx_status.cpp: the status message table, the optional log file, the fatal
 // error report and the start path (see bx_status.h).
 //
-// Owns BX_LogFileName, BX_DebugFlags and BX_PathState. The log file is opened
+// Owns BX_LogFileName, BX_DebugFlags, BX_FatalHandler and BX_PathState. The log file is opened
 // for appending and closed again within each line, so no handle outlives a call
 // and a lost line (file not openable) is never reported. Paths are split with
 // the C runtime's _splitpath, which knows both '\' and '/' and the "x:" drive.
@@ -21,6 +21,7 @@
 const char* BX_LogFileName = nullptr;
 std::int32_t BX_DebugFlags = 0;
 PathState BX_PathState = {};
+void (*BX_FatalHandler)(const char* message, const char* context) = nullptr;
 
 namespace {
 
@@ -94,6 +95,7 @@ void BX_LogDamage(const char* file, const char* kind, const char* format, ...) {
 }
 
 void BX_FatalError(const char* message, const char* context) {
+    if (BX_FatalHandler != nullptr) BX_FatalHandler(message, context);
     MessageBoxA(nullptr, message, context, MB_OK);
     std::exit(1);
 }

@@ -69,8 +69,18 @@ void BX_LogDamage(const char* file, const char* kind, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
 // Shows message in a message box with no owner, context as caption (null: the
-// system's default caption), then ends the process with exit code 1.
+// system's default caption), then ends the process with exit code 1. When
+// BX_FatalHandler is set it is called first, with the same two texts.
 [[noreturn]] void BX_FatalError(const char* message, const char* context);
+
+// Setting, null by default: called by every fatal path of the engine (the
+// fatal error report, a device operation called without a device, a 3DF
+// texture that fails to load) with the text to show and the failing
+// operation's name (null when there is none). An application that lives in a
+// host's process (the plug-in) throws from it and releases what it set up,
+// so the host carries on; when it returns, or when it is null, the fatal path
+// goes on to end the process as it always did.
+extern void (*BX_FatalHandler)(const char* message, const char* context);
 
 // Records the start drive and directory from the module's full file name, and
 // the current drive and directory as the user's. A module path whose directory

@@ -1,6 +1,6 @@
 // The real plug-in run by vishost as a child process, from a folder of its
 // own: the settings file Quit writes, and the set-up's fatal errors (the
-// message shown, exit code 1, no Quit). Child processes are run with the
+// message shown, Init answering 1, no Quit). Child processes are run with the
 // host tests' helpers.
 #include <fstream>
 
@@ -38,19 +38,21 @@ TEST(SceneHost, QuitWritesTheSettingsFileBesideThePlugin) {
     EXPECT_NE(ini.find("Screen_y=80"), std::string::npos) << ini;
 }
 
-TEST(SceneHost, SetUpErrorsShowTheirMessageAndEndTheHostWithCodeOne) {
+// A fatal set-up error shows its message, then Init answers 1 and the host
+// goes on (vishost then ends with 1 itself): the plug-in never ends it.
+TEST(SceneHost, SetUpErrorsShowTheirMessageAndInitFails) {
     struct Case {
         const char* name;
         const char* without;   // data file left out of the folder
         const char* env;       // board configuration
         const char* garbage;   // data file replaced by a text file
-        const char* message;   // null: no message at all
+        const char* message;
     } cases[] = {
         {"no walls", "walls.bxo", nullptr, nullptr, "Cannot find the walls.bxo file"},
         {"no ondrel", "ondrel.bxo", nullptr, nullptr, "Cannot find the ondrel.bxo file"},
         {"walls not a model", nullptr, nullptr, "walls.bxo", "Cannot find the walls.bxo file"},
         {"mode refused", nullptr, "GH_REFUSE_WINOPEN=1", nullptr, "Cannot set video mode"},
-        {"no board", nullptr, "GH_BOARD=0", nullptr, nullptr},
+        {"no board", nullptr, "GH_BOARD=0", nullptr, "No 3Dfx accelerator was found"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -60,12 +62,10 @@ TEST(SceneHost, SetUpErrorsShowTheirMessageAndEndTheHostWithCodeOne) {
         if (c.env) env.push_back(c.env);
         const ChildResult r = Host(dir, 3, {}, env);
         EXPECT_EQ(r.status, 1) << r.err;
-        if (c.message) {
-            EXPECT_NE(r.err.find(std::string("Error: ") + c.message + "\n"), std::string::npos) << r.err;
-        } else {
-            EXPECT_EQ(r.err.find("Cannot"), std::string::npos) << "no accelerator ends without a message: " << r.err;
-        }
-        EXPECT_EQ(r.out.find("quit: called"), std::string::npos) << "Init does not return: " << r.out;
+        EXPECT_NE(r.err.find(std::string("Error: ") + c.message + "\nvishost: Init of module 0 failed (1)\n"),
+                  std::string::npos)
+            << "the message, then Init returns 1: " << r.err;
+        EXPECT_EQ(r.out.find("quit: called"), std::string::npos) << "no Quit after a failed Init: " << r.out;
         EXPECT_FALSE(scene_test::fs::exists(dir + "/plugin.ini")) << "no Quit, so no settings written";
     }
 }

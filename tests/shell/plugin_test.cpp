@@ -10,8 +10,10 @@
 
 #include <unistd.h>
 
+#include "glide_host.h"
 #include "plugin.h"
 #include "win32_host.h"
+#include "world/bx_status.h"
 
 #include <string>
 #include <vector>
@@ -222,7 +224,60 @@ TEST_F(PluginTest, InitFailsWithItsBoxesWhenTheClassOrWindowCannotBeMade) {
     EXPECT_EQ(module_->Init(module_), 1);
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0].text, "Error creating window");
-    EXPECT_TRUE(UnregisterClassA(PLUGIN_WINDOW_CLASS, kNoFile)) << "the class stays registered after that failure";
+    EXPECT_FALSE(UnregisterClassA(PLUGIN_WINDOW_CLASS, kNoFile)) << "the class is released with the failed start";
+}
+
+// A fatal set-up error shows its message (owned by the host's window), then
+// everything is released and Init answers 1; the next start works.
+TEST_F(PluginTest, FatalSetUpErrorsReleaseEverythingAndInitAnswersOne) {
+    struct Case {
+        const char* name;
+        int GH_Config::*field;
+        const char* message;
+    } cases[] = {
+        {"no board", &GH_Config::board_present, "No 3Dfx accelerator was found"},
+        {"mode refused", &GH_Config::refuse_win_open, "Cannot set video mode"},
+    };
+    GH_Config normal;
+    GH_GetConfig(&normal);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GH_Config config = normal;
+        config.*c.field = c.field == &GH_Config::board_present ? 0 : 1;
+        GH_SetConfig(&config);
+        g_boxes.clear();
+        EXPECT_EQ(module_->Init(module_), 1);
+        GH_SetConfig(&normal);
+        ASSERT_EQ(g_boxes.size(), 1u);
+        EXPECT_EQ(g_boxes[0].text, c.message);
+        EXPECT_EQ(g_boxes[0].owner, parent_);
+        EXPECT_EQ(PluginWindowNow(), nullptr) << "the window is closed";
+        EXPECT_FALSE(UnregisterClassA(PLUGIN_WINDOW_CLASS, kNoFile)) << "the class is released";
+        EXPECT_EQ(BX_FatalHandler, nullptr) << "the engine's fatal paths end the process again";
+
+        g_boxes.clear();
+        ASSERT_EQ(module_->Init(module_), 0) << "a start after the failed one";
+        EXPECT_EQ(module_->Render(module_), 0);
+        module_->Quit(module_);
+        EXPECT_TRUE(g_boxes.empty());
+    }
+}
+
+// A start while one runs fails at once with its own message and leaves the
+// running one alone.
+TEST_F(PluginTest, ASecondStartWhileOneRunsFailsAndLeavesTheFirstRunning) {
+    ASSERT_EQ(module_->Init(module_), 0);
+    HWND first = PluginWindowNow();
+    EXPECT_EQ(module_->Init(module_), 1);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_NE(g_boxes[0].text.find("already running"), std::string::npos) << g_boxes[0].text;
+    EXPECT_EQ(g_boxes[0].owner, parent_);
+    EXPECT_EQ(PluginWindowNow(), first);
+    EXPECT_EQ(module_->Render(module_), 0);
+    module_->Quit(module_);
+    EXPECT_EQ(PluginWindowNow(), nullptr);
+    ASSERT_EQ(module_->Init(module_), 0) << "free to start again after Quit";
+    module_->Quit(module_);
 }
 
 TEST(SettingsPath, CutAfterTheLastSeparatorOfEitherKind) {

@@ -2,7 +2,8 @@
 # The Windows build under Wine: the plug-in loaded by winhost through the
 # real Windows loader, its window, settings file, Escape, a second Init,
 # FreeLibrary, its fatal error box, frames compared with the native build's,
-# and the export and import tables of both DLLs.
+# the export and import tables of both DLLs, and their imports against
+# tools/windows_imports.txt.
 #
 # usage: winhost_test.sh CASE STAGE NATIVE_BIN OBJDUMP [REFERENCE_LIST]
 #   STAGE       the Windows build's winamp/ folder (winhost.exe, glide2x.dll,
@@ -26,7 +27,7 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if [ -z "${WINEPREFIX:-}" ] && [ "$CASE" != exports ]; then
+if [ -z "${WINEPREFIX:-}" ] && [ "$CASE" != exports ] && [ "$CASE" != imports ]; then
     own_prefix="$WORK/prefix"
     export WINEPREFIX="$own_prefix"
 fi
@@ -149,7 +150,7 @@ pixels)
     ;;
 missing-walls|damaged-walls|empty-walls|missing-ondrel)
     # A model file missing, not a model file, or empty: the message box of
-    # the scene's set-up, then the process ends with exit code 1.
+    # the scene's set-up, then Init answers 1 and the host goes on.
     model="${CASE#*-}.bxo"
     case "$CASE" in
         missing-*) rm "$PLUGIN_DIR/$model" ;;
@@ -162,36 +163,35 @@ missing-walls|damaged-walls|empty-walls|missing-ondrel)
     tr -d '\r' <"$WORK/boxes.log" >"$WORK/boxes"
     [ "$(wc -l <"$WORK/boxes")" -eq 1 ] || { cat "$WORK/boxes"; fail "not exactly one message box"; }
     grep -q ": Cannot find the $model file\$" "$WORK/boxes" || { cat "$WORK/boxes"; fail "wrong message box"; }
-    grep -q '^run 1 init' "$WORK/out" && fail "Init returned after the fatal error"
-    true
+    expect 'run 1 init: 1'
+    expect 'freelibrary: ok'
     ;;
-exports)
+exports|imports)
     dump() { "$OBJDUMP" -p "$1"; }
     exports() { dump "$1" | awk '/\[Ordinal\/Name Pointer\] Table/{t=1;next} t&&/^\t\[/{print $3} t&&/^$/{t=0}'; }
-    dlls() { dump "$1" | awk '/DLL Name:/{print tolower($3)}' | sort -u; }
-    imports_from() {
-        dump "$1" | awk -v dll="$2" '/DLL Name:/{t=(tolower($3)==dll);next} t&&/^\t[0-9a-f]+\t/{print $3} t&&/^$/{t=0}'
-    }
+    # "dll function" for every import.
+    imports() { dump "$1" | awk '/DLL Name:/{d=tolower($3);next} d&&/^\t[0-9a-f]+\t/{print d, $NF} /^$/{d=""}' | sort -u; }
     plugin="$PLUGIN_DIR/vis_ondrel.dll" glide="$HOME_DIR/glide2x.dll"
+    ;;&
+exports)
     [ "$(exports "$plugin")" = winampVisGetHeader ] || { exports "$plugin"; fail "vis_ondrel.dll exports more"; }
-    # No run-time DLLs beyond Windows' own (and glide2x.dll for the plug-in;
-    # the API set of WaitOnAddress, Windows 8 and later, for the board).
+    # No run-time DLLs beyond Windows' own; the plug-in binds glide2x.dll
+    # when it starts, so it loads (and lists) without one.
     for f in "$plugin" "$glide" "$HOME_DIR/winhost.exe"; do
-        for d in $(dlls "$f"); do
-            case "$d" in kernel32.dll|user32.dll|gdi32.dll|msvcrt.dll|glide2x.dll|api-ms-win-core-synch-l1-2-0.dll) ;;
-                *) fail "$(basename "$f") needs $d" ;;
+        for d in $(imports "$f" | cut -d' ' -f1 | sort -u); do
+            case "$d" in kernel32.dll|user32.dll|gdi32.dll|msvcrt.dll) ;;
+                *) fail "$(basename "$f") imports $d" ;;
             esac
         done
     done
-    [ "$(dlls "$glide" | grep -c glide2x)" -eq 0 ] || fail "glide2x.dll imports itself"
     exports "$glide" >"$WORK/glide.exports"
-    imports_from "$plugin" glide2x.dll >"$WORK/plugin.imports"
-    [ -s "$WORK/plugin.imports" ] || fail "vis_ondrel.dll imports nothing from glide2x.dll"
+    # The entry points the plug-in binds: the names it looks up.
+    strings -a "$plugin" | grep -E '^_g[ru][A-Za-z0-9]+@[0-9]+$' | sort -u >"$WORK/plugin.glide"
+    [ -s "$WORK/plugin.glide" ] || fail "vis_ondrel.dll names no Glide entry point"
     while read -r name; do
-        [[ "$name" =~ ^_[A-Za-z0-9]+@[0-9]+$ ]] || fail "vis_ondrel.dll imports $name, not a __stdcall Glide name"
-        grep -qxF "$name" "$REFERENCE" || fail "vis_ondrel.dll imports $name, which no Glide 2.x glide2x.dll exports"
+        grep -qxF "$name" "$REFERENCE" || fail "vis_ondrel.dll binds $name, which no Glide 2.x glide2x.dll exports"
         grep -qxF "$name" "$WORK/glide.exports" || fail "glide2x.dll does not export $name"
-    done <"$WORK/plugin.imports"
+    done <"$WORK/plugin.glide"
     # Every Glide export under the Glide 2.x name (with its argument bytes)
     # and again without the underscore; the host extension undecorated.
     n=0
@@ -208,7 +208,42 @@ exports)
     for name in GH_CopyBuffer GH_SetPresenter GH_GetConfig GH_SetConfig; do
         grep -qxF "$name" "$WORK/glide.exports" || fail "glide2x.dll does not export $name"
     done
-    echo "glide2x.dll: $n Glide entry points, vis_ondrel.dll imports $(wc -l <"$WORK/plugin.imports") of them"
+    echo "glide2x.dll: $n Glide entry points, vis_ondrel.dll binds $(wc -l <"$WORK/plugin.glide") of them"
+    ;;
+imports)
+    # Every import is in the list with the oldest Windows that has it, none
+    # newer than the DLL's own floor, which its PE header states.
+    list="$(cd "$(dirname "$0")/../.." && pwd)/tools/windows_imports.txt"
+    rank() {
+        local i=0 v
+        for v in 95 NT4 98 2000 XP Vista 7 8 10; do
+            i=$((i + 1))
+            [ "$v" = "$1" ] && { echo "$i"; return; }
+        done
+        echo 99
+    }
+    check() {  # FILE MODULE FLOOR VERSION
+        local file="$1" module="$2" floor="$3" version="$4" dll fn row oldest
+        for field in OSystem Subsystem; do
+            v="$(dump "$file" | awk -v f="$field" '$1=="Major"f"Version"{a=$2} $1=="Minor"f"Version"{b=$2} END{print a"."b}')"
+            [ "$v" = "$version" ] || fail "$module.dll: its PE header's $field version is $v, not $version"
+        done
+        while read -r dll fn; do
+            row="$(awk -v d="$dll" -v f="$fn" '!/^#/ && $1==d && $2==f' "$list")"
+            [ -n "$row" ] || fail "$module.dll imports $fn from $dll, which tools/windows_imports.txt does not list"
+            [[ ",$(echo "$row" | awk '{print $4}')," == *",$module,"* ]] ||
+                fail "tools/windows_imports.txt does not say that $module.dll imports $fn"
+            oldest="$(echo "$row" | awk '{print $3}')"
+            [ "$(rank "$oldest")" -le "$(rank "$floor")" ] ||
+                fail "$module.dll imports $fn from $dll, which Windows has from $oldest on (newer than $floor)"
+        done < <(imports "$file")
+        # Listed for the module but no longer imported: the list says more than is so.
+        awk -v m="$module" '!/^#/ && (","$4",") ~ (","m",") {print $1, $2}' "$list" | sort -u |
+            comm -23 - <(imports "$file") | sed "s/^/note: $module.dll no longer imports /"
+        echo "$module.dll: $(imports "$file" | wc -l) imports, none newer than Windows $floor; PE version $version"
+    }
+    check "$plugin" vis_ondrel XP 5.1
+    check "$glide" glide2x 7 6.1
     ;;
 *)
     fail "unknown case $CASE"
