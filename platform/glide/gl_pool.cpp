@@ -14,7 +14,7 @@
 // are sequentially consistent, so an announcement and a re-check on one side
 // and a store and a check of the announcement on the other never both miss.
 #if defined(_WIN32) && !defined(_WIN32_WINNT)
-#define _WIN32_WINNT 0x0602  // WaitOnAddress
+#define _WIN32_WINNT 0x0601  // Windows 7: slim locks and condition variables
 #endif
 #include "gl_pool.h"
 
@@ -30,15 +30,26 @@
 
 namespace {
 
-// Sleeps while `a` holds `old` / wakes every sleeper. On Windows through
-// WaitOnAddress: the atomic waits of the GCC 12 library there (no futex, a
-// condition-variable fallback) can miss a wake-up and sleep for ever.
+// Sleeps while `a` holds `old` / wakes every sleeper. On Windows through one
+// slim lock and condition variable for every counter (Windows Vista and
+// later; the atomic waits of the GCC 12 library there, no futex and a
+// condition-variable fallback, can miss a wake-up and sleep for ever): a
+// sleeper looks at the counter under the lock, and a waker passes through
+// the lock after its store, so it cannot wake before the sleeper sleeps.
+// Sleepers of other counters wake too, look and sleep again; wakes are rare
+// (a publisher wakes only when a worker went to sleep).
+#if defined(_WIN32)
+SRWLOCK g_sleepLock = SRWLOCK_INIT;
+CONDITION_VARIABLE g_sleepers = CONDITION_VARIABLE_INIT;
+#endif
+
 template <typename T>
 void SleepWhile(std::atomic<T>& a, T old)
 {
 #if defined(_WIN32)
-    static_assert(sizeof(std::atomic<T>) == sizeof(T));
-    while (a.load() == old) WaitOnAddress(&a, &old, sizeof(T), INFINITE);
+    AcquireSRWLockExclusive(&g_sleepLock);
+    while (a.load() == old) SleepConditionVariableSRW(&g_sleepers, &g_sleepLock, INFINITE, 0);
+    ReleaseSRWLockExclusive(&g_sleepLock);
 #else
     a.wait(old);
 #endif
@@ -48,7 +59,10 @@ template <typename T>
 void WakeAll(std::atomic<T>& a)
 {
 #if defined(_WIN32)
-    WakeByAddressAll(&a);
+    (void)a;
+    AcquireSRWLockExclusive(&g_sleepLock);
+    ReleaseSRWLockExclusive(&g_sleepLock);
+    WakeAllConditionVariable(&g_sleepers);
 #else
     a.notify_all();
 #endif
