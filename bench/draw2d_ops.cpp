@@ -131,7 +131,7 @@ void BM_GouraudTexturedAttributes(benchmark::State& state)
 {
     StartDevice();
     Material& material = BX_Materials[1];
-    material.renderMethod = T_GOURAUD_TEXTURED8;
+    material.rendermethod = T_GOURAUD_TEXTURED8;
     Vertex model[3] = {};
     ScreenVertex screen[3] = {};
     Polygon polygon = {};

@@ -29,7 +29,7 @@ void Setup()
     if (done) return;
     done = true;
     BX_InitMaterials(4);
-    BX_Materials[1].renderMethod = 100;
+    BX_Materials[1].rendermethod = 100;
     BX_SetRenderMethod(100, [] {}, 1);
     BX_InitRenderList(3000);
     BX_AllocRenderListEntries();

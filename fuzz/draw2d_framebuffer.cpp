@@ -59,13 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t x = Int16(data), y = Int16(data + 2);
     BX_Target2D.width = kWidth;
     BX_Target2D.height = kHeight;
-    BX_Target2D.clipX1 = Int16(data + 4);
-    BX_Target2D.clipY1 = Int16(data + 6);
-    BX_Target2D.clipX2 = Int16(data + 8);
-    BX_Target2D.clipY2 = Int16(data + 10);
+    BX_Target2D.clipx1 = Int16(data + 4);
+    BX_Target2D.clipy1 = Int16(data + 6);
+    BX_Target2D.clipx2 = Int16(data + 8);
+    BX_Target2D.clipy2 = Int16(data + 10);
     const std::uint8_t mode = data[12];
-    BX_DeviceRecord.frameBuffer = frame.data();
-    BX_DeviceRecord.pixelSize = (mode & 1) ? 2 : 4;
+    BX_DeviceRecord.framebuffer = frame.data();
+    BX_DeviceRecord.pixelsize = (mode & 1) ? 2 : 4;
     BX_DeviceRecord.stride = kWidth;
     const std::size_t n = data[13] % 33;
     if (size < 14 + n) {

@@ -100,13 +100,13 @@ extern std::int32_t BX_DeviceKind;
 // Device record (process-wide; zero at process start).
 struct DeviceRecord {
     std::int32_t kind;             // 4 once a Glide accelerator was detected, else 0
-    char driverName[16];           // "Voodoo" after detection
-    char boardName[16];            // "VOODOO", "SST96", "AT3D" or empty
-    std::int32_t renderBuffer;     // buffer drawing and frame-buffer access address: 0 front, 1 back
+    char drivername[16];           // "Voodoo" after detection
+    char boardname[16];            // "VOODOO", "SST96", "AT3D" or empty
+    std::int32_t renderbuffer;     // buffer drawing and frame-buffer access address: 0 front, 1 back
     ColourWord colour;             // current colour (BX_SetColour)
-    void* frameBuffer;             // lfbPtr of the last successful lock
+    void* framebuffer;             // lfbPtr of the last successful lock
     std::int32_t stride;           // pixels from one row to the next
-    std::int32_t pixelSize;        // 4: 32-bit 8-8-8-8 writes, 2: 16-bit 5-6-5 writes
+    std::int32_t pixelsize;        // 4: 32-bit 8-8-8-8 writes, 2: 16-bit 5-6-5 writes
 };
 extern DeviceRecord BX_DeviceRecord;
 
@@ -114,11 +114,11 @@ extern DeviceRecord BX_DeviceRecord;
 struct Target2D {
     std::int16_t width;            // drawing surface: the screen mode after BX_SetVideoMode
     std::int16_t height;
-    std::int32_t clipX1;           // clip rectangle, inclusive, as last given to BX_SetClipWindow
-    std::int32_t clipY1;
-    std::int32_t clipX2;
-    std::int32_t clipY2;
-    std::int16_t penX;             // text position while BX_DrawText runs
+    std::int32_t clipx1;           // clip rectangle, inclusive, as last given to BX_SetClipWindow
+    std::int32_t clipy1;
+    std::int32_t clipx2;
+    std::int32_t clipy2;
+    std::int16_t penx;             // text position while BX_DrawText runs
 };
 extern Target2D BX_Target2D;
 

@@ -17,10 +17,10 @@
 
 void BX_FillRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)
 {
-    const std::int32_t cx1 = BX_Target2D.clipX1;
-    const std::int32_t cy1 = BX_Target2D.clipY1;
-    const std::int32_t cx2 = BX_Target2D.clipX2;
-    const std::int32_t cy2 = BX_Target2D.clipY2;
+    const std::int32_t cx1 = BX_Target2D.clipx1;
+    const std::int32_t cy1 = BX_Target2D.clipy1;
+    const std::int32_t cx2 = BX_Target2D.clipx2;
+    const std::int32_t cy2 = BX_Target2D.clipy2;
     if (x1 > cx2 || y1 > cy2 || x2 < cx1 || y2 < cy1) {
         return;
     }

@@ -20,11 +20,11 @@ ScreenClip BX_ScreenClip()
 {
     const Target2D& t = BX_Target2D;
     const DeviceRecord& d = BX_DeviceRecord;
-    const bool usable = d.frameBuffer && (d.pixelSize == 2 || d.pixelSize == 4) && d.stride >= t.width;
+    const bool usable = d.framebuffer && (d.pixelsize == 2 || d.pixelsize == 4) && d.stride >= t.width;
     if (!usable) {
         return ScreenClip{0, 0, -1, -1};
     }
-    return ScreenClip{std::max<std::int64_t>(t.clipX1, 0), std::max<std::int64_t>(t.clipY1, 0),
-                      std::min<std::int64_t>(t.clipX2, std::int64_t{t.width} - 1),
-                      std::min<std::int64_t>(t.clipY2, std::int64_t{t.height} - 1)};
+    return ScreenClip{std::max<std::int64_t>(t.clipx1, 0), std::max<std::int64_t>(t.clipy1, 0),
+                      std::min<std::int64_t>(t.clipx2, std::int64_t{t.width} - 1),
+                      std::min<std::int64_t>(t.clipy2, std::int64_t{t.height} - 1)};
 }

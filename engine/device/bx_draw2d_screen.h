@@ -29,9 +29,9 @@ inline void BX_StorePixel(std::int64_t x, std::int64_t y, std::uint32_t value)
 {
     const DeviceRecord& d = BX_DeviceRecord;
     const std::int64_t index = y * d.stride + x;
-    if (d.pixelSize == 4) {
-        static_cast<std::uint32_t*>(d.frameBuffer)[index] = value;
+    if (d.pixelsize == 4) {
+        static_cast<std::uint32_t*>(d.framebuffer)[index] = value;
     } else {
-        static_cast<std::uint16_t*>(d.frameBuffer)[index] = static_cast<std::uint16_t>(value);
+        static_cast<std::uint16_t*>(d.framebuffer)[index] = static_cast<std::uint16_t>(value);
     }
 }

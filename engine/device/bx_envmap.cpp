@@ -80,11 +80,11 @@ void BX_MethodTexCoords()
     if (!c.material) {
         return;
     }
-    if (c.material->envMapping == 0) {
+    if (c.material->envmapping == 0) {
         if (c.texCoords) {
             FromPolygon(*c.texCoords);
         }
     } else {
-        FromNormals(c.material->envMapMode);
+        FromNormals(c.material->envmapmode);
     }
 }

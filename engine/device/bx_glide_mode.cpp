@@ -98,7 +98,7 @@ std::int32_t BX_SetVideoMode(std::int32_t width, std::int32_t height, std::int32
     BX_Target2D.width = static_cast<std::int16_t>(width);
     BX_Target2D.height = static_cast<std::int16_t>(height);
     BX_Device.setClipWindow(0, 0, width - 1, height - 1);
-    BX_DeviceRecord.renderBuffer = 0;
+    BX_DeviceRecord.renderbuffer = 0;
 
     BX_SetStandingState();
 

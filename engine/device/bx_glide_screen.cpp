@@ -26,35 +26,35 @@ bool LockFrameBuffer(GrBuffer_t buffer, GrLfbWriteMode_t mode, GrLfbInfo_t* info
 void BX_BeginScreen()
 {
     const GrBuffer_t buffer =
-        BX_DeviceRecord.renderBuffer != 0 ? GR_BUFFER_BACKBUFFER : GR_BUFFER_FRONTBUFFER;
+        BX_DeviceRecord.renderbuffer != 0 ? GR_BUFFER_BACKBUFFER : GR_BUFFER_FRONTBUFFER;
     GrLfbInfo_t info;
     if (LockFrameBuffer(buffer, GR_LFBWRITEMODE_8888, &info)) {
-        BX_DeviceRecord.pixelSize = 4;
+        BX_DeviceRecord.pixelsize = 4;
     } else if (LockFrameBuffer(buffer, GR_LFBWRITEMODE_565, &info)) {
-        BX_DeviceRecord.pixelSize = 2;
+        BX_DeviceRecord.pixelsize = 2;
     } else {
         BX_FatalError("Cannot lock surface for LFB write", "BX_BeginScreen");
     }
     BX_DeviceRecord.stride =
-        static_cast<std::int32_t>(info.strideInBytes / static_cast<FxU32>(BX_DeviceRecord.pixelSize));
-    BX_DeviceRecord.frameBuffer = info.lfbPtr;
+        static_cast<std::int32_t>(info.strideInBytes / static_cast<FxU32>(BX_DeviceRecord.pixelsize));
+    BX_DeviceRecord.framebuffer = info.lfbPtr;
 }
 
 void BX_EndScreen()
 {
-    if (BX_DeviceRecord.renderBuffer == 1) {
+    if (BX_DeviceRecord.renderbuffer == 1) {
         grLfbUnlock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER);
-    } else if (BX_DeviceRecord.renderBuffer == 0) {
+    } else if (BX_DeviceRecord.renderbuffer == 0) {
         grLfbUnlock(GR_LFB_WRITE_ONLY, GR_BUFFER_FRONTBUFFER);
     }
 }
 
 void BX_SetClipWindow(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)
 {
-    BX_Target2D.clipX1 = x1;
-    BX_Target2D.clipY1 = y1;
-    BX_Target2D.clipX2 = x2;
-    BX_Target2D.clipY2 = y2;
+    BX_Target2D.clipx1 = x1;
+    BX_Target2D.clipy1 = y1;
+    BX_Target2D.clipx2 = x2;
+    BX_Target2D.clipy2 = y2;
     grClipWindow(static_cast<FxU32>(x1), static_cast<FxU32>(y1), static_cast<FxU32>(x2) + 1u,
                  static_cast<FxU32>(y2) + 1u);
 }
@@ -77,7 +77,7 @@ void BX_SetRenderBuffer(std::int32_t buffer)
     } else if (buffer == 1) {
         grRenderBuffer(GR_BUFFER_BACKBUFFER);
     }
-    BX_DeviceRecord.renderBuffer = buffer;
+    BX_DeviceRecord.renderbuffer = buffer;
 }
 
 void BX_SwapBuffers(std::int32_t interval)

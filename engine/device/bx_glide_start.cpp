@@ -78,16 +78,16 @@ std::int32_t BX_DetectHardware()
     if (!grSstQueryHardware(&HardwareConfig)) {
         return BX_DEVICE_DETECT;
     }
-    SetName(BX_DeviceRecord.driverName, "Voodoo");
+    SetName(BX_DeviceRecord.drivername, "Voodoo");
     switch (HardwareConfig.SSTs[0].type) {
     case GR_SSTTYPE_VOODOO:
-        SetName(BX_DeviceRecord.boardName, "VOODOO");
+        SetName(BX_DeviceRecord.boardname, "VOODOO");
         break;
     case GR_SSTTYPE_SST96:
-        SetName(BX_DeviceRecord.boardName, "SST96");
+        SetName(BX_DeviceRecord.boardname, "SST96");
         break;
     case GR_SSTTYPE_AT3D:
-        SetName(BX_DeviceRecord.boardName, "AT3D");
+        SetName(BX_DeviceRecord.boardname, "AT3D");
         break;
     default:
         break;

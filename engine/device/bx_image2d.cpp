@@ -66,7 +66,7 @@ void BX_DrawImage(std::int32_t x, std::int32_t y, const IndexedImage* image, con
     }
 
     std::uint32_t table[256];
-    BuildTable(*palette, BX_DeviceRecord.pixelSize == 4, transparency, table);
+    BuildTable(*palette, BX_DeviceRecord.pixelsize == 4, transparency, table);
 
     while (grBufferNumPending() != 0) {
     }

@@ -46,7 +46,7 @@ std::uint16_t* BX_ReadRegion(std::int32_t x1, std::int32_t y1, std::int32_t x2, 
     if (!block) {
         return nullptr;
     }
-    const std::int32_t renderBuffer = BX_DeviceRecord.renderBuffer;
+    const std::int32_t renderBuffer = BX_DeviceRecord.renderbuffer;
     BX_Device.setRenderBuffer(renderBuffer);
     WaitForSwaps();
     GrBuffer_t buffer;
@@ -63,7 +63,7 @@ void BX_WriteRegion(std::int32_t x, std::int32_t y, std::int32_t width, std::int
     if (!pixels) {
         return;
     }
-    const std::int32_t renderBuffer = BX_DeviceRecord.renderBuffer;
+    const std::int32_t renderBuffer = BX_DeviceRecord.renderbuffer;
     BX_Device.setRenderBuffer(renderBuffer);
     WaitForSwaps();
     GrBuffer_t buffer;

@@ -2,7 +2,7 @@
 // written straight into the locked frame buffer, and the proportional font
 // check.
 //
-// Owns BX_TextColour and the text pen's use of BX_Target2D.penX (16 bits).
+// Owns BX_TextColour and the text pen's use of BX_Target2D.penx (16 bits).
 // Characters clip to the clip rectangle, kept to the drawing surface
 // (BX_ScreenClip). Proportional fonts are blocks without a length: a glyph is
 // drawn only when its offsets are not negative, its width is 0..72 and its
@@ -25,7 +25,7 @@ std::int32_t ReadInt16(const std::uint8_t* p)
 
 std::uint32_t TextPixel()
 {
-    return BX_DeviceRecord.pixelSize == 2 ? BX_Colour565(BX_TextColour) : BX_TextColour;
+    return BX_DeviceRecord.pixelsize == 2 ? BX_Colour565(BX_TextColour) : BX_TextColour;
 }
 
 std::int32_t DrawBuiltIn(std::int32_t code, std::int64_t x, std::int64_t y)
@@ -67,7 +67,7 @@ struct Glyph {
     const std::uint8_t* rows;
     std::int32_t width;
     std::int32_t height;
-    std::int32_t rowBytes;
+    std::int32_t rowbytes;
 };
 
 // The glyph of code 0..127 when its header passes the per-glyph checks.
@@ -87,7 +87,7 @@ bool FindGlyph(const std::uint8_t* font, std::int32_t code, Glyph* glyph)
     if (glyph->width < 0 || glyph->width > BX_FONT_MAX_WIDTH || glyph->height < 0) {
         return false;
     }
-    glyph->rowBytes = (glyph->width + 7) / 8;
+    glyph->rowbytes = (glyph->width + 7) / 8;
     glyph->rows = header + 4;
     return true;
 }
@@ -112,7 +112,7 @@ std::int32_t DrawProportional(const std::uint8_t* font, std::int32_t code, std::
     }
     const std::uint32_t pixel = TextPixel();
     for (std::int64_t row = 0; row < drawnHeight; ++row) {
-        const std::uint8_t* bits = glyph.rows + (skipRows + row) * glyph.rowBytes;
+        const std::uint8_t* bits = glyph.rows + (skipRows + row) * glyph.rowbytes;
         for (std::int64_t column = 0; column < drawnWidth; ++column) {
             const bool set = (bits[column >> 3] & (0x80u >> (column & 7))) != 0;
             if (set && x + column >= clip.x1) {
@@ -139,11 +139,11 @@ void BX_DrawText(std::int32_t x, std::int32_t y, const std::uint8_t* font, const
     if (!text) {
         return;
     }
-    BX_Target2D.penX = static_cast<std::int16_t>(x);
+    BX_Target2D.penx = static_cast<std::int16_t>(x);
     BX_Device.beginScreen();
     for (const char* p = text; *p != '\0'; ++p) {
-        const std::int32_t advance = BX_DrawChar(static_cast<signed char>(*p), BX_Target2D.penX, y, font);
-        BX_Target2D.penX = static_cast<std::int16_t>(static_cast<std::uint16_t>(BX_Target2D.penX + advance));
+        const std::int32_t advance = BX_DrawChar(static_cast<signed char>(*p), BX_Target2D.penx, y, font);
+        BX_Target2D.penx = static_cast<std::int16_t>(static_cast<std::uint16_t>(BX_Target2D.penx + advance));
     }
     BX_Device.endScreen();
 }

@@ -23,7 +23,7 @@
 
 namespace {
 
-float planeDistance(const ScreenVertex& v, std::int32_t plane, float nearDistance, float farDistance)
+float PlaneDistance(const ScreenVertex& v, std::int32_t plane, float nearDistance, float farDistance)
 {
     switch (plane) {
     case BX_OUT_NEAR: return v.z - nearDistance;
@@ -35,17 +35,17 @@ float planeDistance(const ScreenVertex& v, std::int32_t plane, float nearDistanc
     }
 }
 
-inline float mix(float a, float b, float t)
+inline float Mix(float a, float b, float t)
 {
     return a * (1.0f - t) + b * t;
 }
 
-bool finite(const ScreenVertex& v)
+bool Finite(const ScreenVertex& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.oow);
 }
 
-void emit(const ScreenVertex* t0, const ScreenVertex* t1, const ScreenVertex* t2)
+void Emit(const ScreenVertex* t0, const ScreenVertex* t1, const ScreenVertex* t2)
 {
     ScreenVertex v[3] = {*t0, *t1, *t2};
     for (ScreenVertex& p : v) {
@@ -55,7 +55,7 @@ void emit(const ScreenVertex* t0, const ScreenVertex* t1, const ScreenVertex* t2
             BX_ProjectXY(p, true);
         }
     }
-    if (!finite(v[0]) || !finite(v[1]) || !finite(v[2])) {
+    if (!Finite(v[0]) || !Finite(v[1]) || !Finite(v[2])) {
         return;
     }
     PolygonContext& context = BX_Context;
@@ -66,7 +66,7 @@ void emit(const ScreenVertex* t0, const ScreenVertex* t1, const ScreenVertex* t2
     const bool back = BX_BackFacing(&v[0], &v[1], &v[2]);
     if (back && (polygon->flags & BX_FACE_BACK)) {
         Material* material = BX_MaterialAt(polygon->backmaterial);
-        if (!material || !BX_MethodOf(material) || material->renderMethod == BX_METHOD_NONE) {
+        if (!material || !BX_MethodOf(material) || material->rendermethod == BX_METHOD_NONE) {
             return;
         }
         context.materialIndex = polygon->backmaterial;
@@ -92,20 +92,20 @@ void BX_ClipEdge(const ScreenVertex& a, const ScreenVertex& b, std::int32_t plan
     const Camera* camera = BX_CurrentCamera;
     const float nearDistance = camera ? camera->neardistance : 0.0f;
     const float farDistance = camera ? camera->fardistance : 0.0f;
-    const float da = planeDistance(a, plane, nearDistance, farDistance);
-    const float db = planeDistance(b, plane, nearDistance, farDistance);
+    const float da = PlaneDistance(a, plane, nearDistance, farDistance);
+    const float db = PlaneDistance(b, plane, nearDistance, farDistance);
     const float t = da / (da - db);
     out = a;
-    out.camX = mix(a.camX, b.camX, t);
-    out.camY = mix(a.camY, b.camY, t);
-    out.z = mix(a.z, b.z, t);
-    out.r = mix(a.r, b.r, t);
-    out.g = mix(a.g, b.g, t);
-    out.b = mix(a.b, b.b, t);
-    out.a = mix(a.a, b.a, t);
-    out.sow0 = mix(a.sow0, b.sow0, t);
-    out.tow0 = mix(a.tow0, b.tow0, t);
-    out.oow0 = mix(a.oow0, b.oow0, t);
+    out.camX = Mix(a.camX, b.camX, t);
+    out.camY = Mix(a.camY, b.camY, t);
+    out.z = Mix(a.z, b.z, t);
+    out.r = Mix(a.r, b.r, t);
+    out.g = Mix(a.g, b.g, t);
+    out.b = Mix(a.b, b.b, t);
+    out.a = Mix(a.a, b.a, t);
+    out.sow0 = Mix(a.sow0, b.sow0, t);
+    out.tow0 = Mix(a.tow0, b.tow0, t);
+    out.oow0 = Mix(a.oow0, b.oow0, t);
     const std::uint16_t later = static_cast<std::uint16_t>((plane - 1) & 31);
     out.outcode = static_cast<std::uint16_t>(
         BX_OUT_UNPROJECTED | (BX_Outcode(out.camX, out.camY, out.z, farDistance) & later));
@@ -115,7 +115,7 @@ void BX_ClipTriangle(const ScreenVertex* t0, const ScreenVertex* t1, const Scree
                      std::int32_t plane)
 {
     if (plane <= 0) {
-        emit(t0, t1, t2);
+        Emit(t0, t1, t2);
         return;
     }
     if (!BX_CurrentCamera) {

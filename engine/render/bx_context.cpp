@@ -22,7 +22,7 @@ std::int32_t BX_SetRenderMethod(std::int32_t number, RenderStateFunction state, 
 
 const RenderMethodEntry* BX_MethodOf(const Material* material)
 {
-    const std::int32_t method = material->renderMethod;
+    const std::int32_t method = material->rendermethod;
     if (static_cast<std::uint32_t>(method) >= static_cast<std::uint32_t>(BX_METHOD_COUNT)) {
         return nullptr;
     }

@@ -26,7 +26,7 @@ namespace {
 
 // Publishes the polygon and the material at index in BX_Context; returns the
 // material's method entry, or null when the polygon is not to be drawn.
-const RenderMethodEntry* takePolygon(Polygon* polygon, std::uint16_t index, ScreenVertex* s0,
+const RenderMethodEntry* TakePolygon(Polygon* polygon, std::uint16_t index, ScreenVertex* s0,
                                      ScreenVertex* s1, ScreenVertex* s2)
 {
     Material* material = BX_MaterialAt(index);
@@ -34,7 +34,7 @@ const RenderMethodEntry* takePolygon(Polygon* polygon, std::uint16_t index, Scre
         return nullptr;
     }
     const RenderMethodEntry* method = BX_MethodOf(material);
-    if (!method || material->renderMethod == BX_METHOD_NONE) {
+    if (!method || material->rendermethod == BX_METHOD_NONE) {
         return nullptr;
     }
     PolygonContext& context = BX_Context;
@@ -53,7 +53,7 @@ const RenderMethodEntry* takePolygon(Polygon* polygon, std::uint16_t index, Scre
     return method;
 }
 
-void dispatchInside(Polygon* polygon, ScreenVertex* s0, ScreenVertex* s1, ScreenVertex* s2)
+void DispatchInside(Polygon* polygon, ScreenVertex* s0, ScreenVertex* s1, ScreenVertex* s2)
 {
     const bool back = BX_BackFacing(s0, s1, s2);
     std::uint16_t index;
@@ -64,7 +64,7 @@ void dispatchInside(Polygon* polygon, ScreenVertex* s0, ScreenVertex* s1, Screen
     } else {
         return;
     }
-    const RenderMethodEntry* method = takePolygon(polygon, index, s0, s1, s2);
+    const RenderMethodEntry* method = TakePolygon(polygon, index, s0, s1, s2);
     if (!method) {
         return;
     }
@@ -84,9 +84,9 @@ void dispatchInside(Polygon* polygon, ScreenVertex* s0, ScreenVertex* s1, Screen
     }
 }
 
-void dispatchCrossing(Polygon* polygon, ScreenVertex* s0, ScreenVertex* s1, ScreenVertex* s2)
+void DispatchCrossing(Polygon* polygon, ScreenVertex* s0, ScreenVertex* s1, ScreenVertex* s2)
 {
-    const RenderMethodEntry* method = takePolygon(polygon, polygon->frontmaterial, s0, s1, s2);
+    const RenderMethodEntry* method = TakePolygon(polygon, polygon->frontmaterial, s0, s1, s2);
     if (!method) {
         return;
     }
@@ -117,7 +117,7 @@ void BX_DrawScreenTriangle(const ScreenVertex* v0, const ScreenVertex* v1, const
 {
     const GrVertex* a = reinterpret_cast<const GrVertex*>(v0);
     const GrVertex* b = reinterpret_cast<const GrVertex*>(v1);
-    if (material && material->renderMethod == BX_METHOD_WIREFRAME) {
+    if (material && material->rendermethod == BX_METHOD_WIREFRAME) {
         grDrawLine(a, b);
     } else {
         grDrawTriangle(a, b, reinterpret_cast<const GrVertex*>(v2));
@@ -144,9 +144,9 @@ void BX_DrawPolygons(Polygon* polygons, Vertex* /*modelVertices*/, ScreenVertex*
         }
         const unsigned o0 = s0->outcode, o1 = s1->outcode, o2 = s2->outcode;
         if ((o0 | o1 | o2) == 0) {
-            dispatchInside(polygon, s0, s1, s2);
+            DispatchInside(polygon, s0, s1, s2);
         } else if ((o0 & o1 & o2) == 0) {
-            dispatchCrossing(polygon, s0, s1, s2);
+            DispatchCrossing(polygon, s0, s1, s2);
         }
     }
 }

@@ -22,12 +22,12 @@ RenderList BX_RenderList = {0, nullptr, nullptr, nullptr, nullptr, nullptr, 0, B
 
 namespace {
 
-std::int32_t* allocIndexArray(std::int32_t capacity)
+std::int32_t* AllocIndexArray(std::int32_t capacity)
 {
     return static_cast<std::int32_t*>(std::malloc(static_cast<std::size_t>(capacity) * sizeof(std::int32_t)));
 }
 
-void freeIndexArrays()
+void FreeIndexArrays()
 {
     std::free(BX_RenderList.keys);
     std::free(BX_RenderList.order);
@@ -40,7 +40,7 @@ void freeIndexArrays()
 }
 
 // Entries that may be appended: capacity when every array exists, else 0.
-std::int32_t usableCapacity()
+std::int32_t UsableCapacity()
 {
     const RenderList& list = BX_RenderList;
     if (list.capacity <= 0 || !list.entries || !list.keys || !list.order || !list.scratchA || !list.scratchB) {
@@ -53,16 +53,16 @@ std::int32_t usableCapacity()
 
 void BX_InitRenderList(std::int32_t capacity)
 {
-    freeIndexArrays();
+    FreeIndexArrays();
     std::free(BX_RenderList.entries);
     BX_RenderList.entries = nullptr;
     BX_RenderList.capacity = capacity > 0 ? capacity : 0;
     BX_RenderList.length = 0;
     if (BX_RenderList.capacity > 0) {
-        BX_RenderList.keys = allocIndexArray(BX_RenderList.capacity);
-        BX_RenderList.order = allocIndexArray(BX_RenderList.capacity);
-        BX_RenderList.scratchA = allocIndexArray(BX_RenderList.capacity);
-        BX_RenderList.scratchB = allocIndexArray(BX_RenderList.capacity);
+        BX_RenderList.keys = AllocIndexArray(BX_RenderList.capacity);
+        BX_RenderList.order = AllocIndexArray(BX_RenderList.capacity);
+        BX_RenderList.scratchA = AllocIndexArray(BX_RenderList.capacity);
+        BX_RenderList.scratchB = AllocIndexArray(BX_RenderList.capacity);
     }
     BX_RenderList.sortMode = BX_SORT_FARTHEST;
     BX_UseImagePalette = 1;
@@ -81,7 +81,7 @@ void BX_AllocRenderListEntries()
 
 void BX_FreeRenderList()
 {
-    freeIndexArrays();
+    FreeIndexArrays();
     std::free(BX_RenderList.entries);
     BX_RenderList.entries = nullptr;
     BX_RenderList.capacity = 0;
@@ -144,7 +144,7 @@ std::int32_t BX_DepthKey(float z0, float z1, float z2)
 void BX_AppendRenderList(const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2,
                          Material* material)
 {
-    const std::int32_t capacity = usableCapacity();
+    const std::int32_t capacity = UsableCapacity();
     if (capacity == 0) {
         return;
     }
@@ -174,7 +174,7 @@ void BX_FlushRenderList()
     if (length <= 0) {
         return;
     }
-    const std::int32_t capacity = usableCapacity();
+    const std::int32_t capacity = UsableCapacity();
     if (length > capacity) {
         length = capacity;
         BX_RenderList.length = length;

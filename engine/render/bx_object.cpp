@@ -34,25 +34,25 @@
 namespace {
 
 // out = a x b (a applied first).
-void product(const Matrix4& a, const Matrix4& b, Matrix4& out)
+void Product(const Matrix4& a, const Matrix4& b, Matrix4& out)
 {
     BX_MultiplyMatrix(b, a, out);
 }
 
 // m = m x b.
-void thenApply(Matrix4& m, const Matrix4& b)
+void ThenApply(Matrix4& m, const Matrix4& b)
 {
     BX_MultiplyMatrix(b, m, m);
 }
 
 struct TransformPass {
     const Matrix4* view;
-    float nearDistance;
-    float farDistance;
+    float neardistance;
+    float fardistance;
     float roll;
     bool snap;
     Entity* entity;
-    Matrix4 entityWorld;
+    Matrix4 entityworld;
 };
 
 struct WalkFrame {
@@ -68,7 +68,7 @@ std::vector<std::uint32_t> visitStamps;
 std::uint32_t currentStamp = 0;
 
 // Starts a new visit generation for a model of `count` segments.
-void beginVisits(std::int32_t count)
+void BeginVisits(std::int32_t count)
 {
     if (visitStamps.size() < static_cast<std::size_t>(count)) {
         visitStamps.resize(static_cast<std::size_t>(count), 0);
@@ -81,7 +81,7 @@ void beginVisits(std::int32_t count)
 
 // The segment a link refers to when it lies in the model's array and has not
 // been visited in this transform (it is then marked), else null.
-Segment* claim(const Model* model, Segment* link)
+Segment* Claim(const Model* model, Segment* link)
 {
     if (!link || link < model->segments || link >= model->segments + model->segmentcount) {
         return nullptr;
@@ -96,7 +96,7 @@ Segment* claim(const Model* model, Segment* link)
 
 // The entity's state of a segment: found through its index, or through its
 // position in the array when the index is out of range.
-SegmentState& stateOf(Entity* entity, const Segment* segment)
+SegmentState& StateOf(Entity* entity, const Segment* segment)
 {
     const Model* model = entity->model;
     std::int32_t index = segment->index;
@@ -106,7 +106,7 @@ SegmentState& stateOf(Entity* entity, const Segment* segment)
     return entity->states[index];
 }
 
-void transformVertex(const Matrix4& m, float x, float y, float z, float& ox, float& oy, float& oz)
+void TransformVertex(const Matrix4& m, float x, float y, float z, float& ox, float& oy, float& oz)
 {
     ox = x * m.m[0] + y * m.m[4] + z * m.m[8] + m.m[12];
     oy = x * m.m[1] + y * m.m[5] + z * m.m[9] + m.m[13];
@@ -114,21 +114,21 @@ void transformVertex(const Matrix4& m, float x, float y, float z, float& ox, flo
 }
 
 // Near test, outcode and projection of a vertex whose camX, camY and z are set.
-void projectVertex(ScreenVertex& sv, const TransformPass& pass)
+void ProjectVertex(ScreenVertex& sv, const TransformPass& pass)
 {
-    if (!(sv.z >= pass.nearDistance)) {
+    if (!(sv.z >= pass.neardistance)) {
         sv.outcode = BX_OUT_NEAR;
         return;
     }
     sv.oow = 1.0f / sv.z;
-    sv.outcode = BX_Outcode(sv.camX, sv.camY, sv.z, pass.farDistance);
+    sv.outcode = BX_Outcode(sv.camX, sv.camY, sv.z, pass.fardistance);
     sv.oow0 = sv.oow;
     if (sv.outcode == 0) {
         BX_ProjectXY(sv, pass.snap);
     }
 }
 
-std::int16_t toNormalComponent(float value)
+std::int16_t ToNormalComponent(float value)
 {
     std::int32_t n = BX_TruncateFloat(value);
     if (n > 32767) n = 32767;
@@ -136,7 +136,7 @@ std::int16_t toNormalComponent(float value)
     return static_cast<std::int16_t>(n);
 }
 
-void carryAttachedLights(Segment* segment, const Matrix4& wc)
+void CarryAttachedLights(Segment* segment, const Matrix4& wc)
 {
     LightList& list = segment->lights;
     if (!list.lights || list.count <= 0) {
@@ -151,22 +151,22 @@ void carryAttachedLights(Segment* segment, const Matrix4& wc)
     BX_CollectLights(&list);
 }
 
-void finishSegment(const TransformPass& pass, Segment* segment, const Matrix4& world, const Matrix4& racc)
+void FinishSegment(const TransformPass& pass, Segment* segment, const Matrix4& world, const Matrix4& racc)
 {
     Matrix4 wc;
-    product(world, *pass.view, wc);
+    Product(world, *pass.view, wc);
     segment->worldmatrix = world;
-    carryAttachedLights(segment, wc);
+    CarryAttachedLights(segment, wc);
 
-    const SegmentState& state = stateOf(pass.entity, segment);
+    const SegmentState& state = StateOf(pass.entity, segment);
     float cx, cy, cz;
-    transformVertex(wc, segment->centre.x, segment->centre.y, segment->centre.z, cx, cy, cz);
+    TransformVertex(wc, segment->centre.x, segment->centre.y, segment->centre.z, cx, cy, cz);
     float largest = state.scale.x;
     if (state.scale.y > largest) largest = state.scale.y;
     if (state.scale.z > largest) largest = state.scale.z;
     const float radius = segment->halfextent * largest;
     if (!(segment->flags & BX_SEG_NOCULL) &&
-        (cz + radius <= pass.nearDistance || cz - radius >= pass.farDistance)) {
+        (cz + radius <= pass.neardistance || cz - radius >= pass.fardistance)) {
         segment->flags &= ~BX_SEG_VISIBLE;
         return;
     }
@@ -177,25 +177,25 @@ void finishSegment(const TransformPass& pass, Segment* segment, const Matrix4& w
         Vertex& v = segment->vertices[i];
         ScreenVertex* sv = v.screenvertex;
         if (sv) {
-            transformVertex(wc, v.x, v.y, v.z, sv->camX, sv->camY, sv->z);
+            TransformVertex(wc, v.x, v.y, v.z, sv->camX, sv->camY, sv->z);
             sv->litMaterial = BX_LIT_NONE;
-            projectVertex(*sv, pass);
+            ProjectVertex(*sv, pass);
         }
         if (rotateNormals) {
             const float nx = v.normal[0], ny = v.normal[1], nz = v.normal[2];
-            v.rotatednormal[0] = toNormalComponent(nx * racc.m[0] + ny * racc.m[4] + nz * racc.m[8]);
-            v.rotatednormal[1] = toNormalComponent(nx * racc.m[1] + ny * racc.m[5] + nz * racc.m[9]);
-            v.rotatednormal[2] = toNormalComponent(nx * racc.m[2] + ny * racc.m[6] + nz * racc.m[10]);
+            v.rotatednormal[0] = ToNormalComponent(nx * racc.m[0] + ny * racc.m[4] + nz * racc.m[8]);
+            v.rotatednormal[1] = ToNormalComponent(nx * racc.m[1] + ny * racc.m[5] + nz * racc.m[9]);
+            v.rotatednormal[2] = ToNormalComponent(nx * racc.m[2] + ny * racc.m[6] + nz * racc.m[10]);
         }
     }
 }
 
-void finishBillboard(const TransformPass& pass, Segment* segment, const Matrix4& world)
+void FinishBillboard(const TransformPass& pass, Segment* segment, const Matrix4& world)
 {
     Matrix4 wc;
-    product(world, *pass.view, wc);
+    Product(world, *pass.view, wc);
     segment->worldmatrix = world;
-    carryAttachedLights(segment, wc);
+    CarryAttachedLights(segment, wc);
 
     ScreenVertex* centre = segment->vertexcount > 0 ? segment->vertices[0].screenvertex : nullptr;
     if (!centre) {
@@ -203,23 +203,23 @@ void finishBillboard(const TransformPass& pass, Segment* segment, const Matrix4&
         return;
     }
     const Vertex& v0 = segment->vertices[0];
-    transformVertex(wc, v0.x, v0.y, v0.z, centre->camX, centre->camY, centre->z);
+    TransformVertex(wc, v0.x, v0.y, v0.z, centre->camX, centre->camY, centre->z);
     const float cx = centre->camX, cy = centre->camY, z = centre->z;
     const float r = segment->halfextent;
     if (!(segment->flags & BX_SEG_NOCULL) &&
-        !(z + r > pass.nearDistance && z - r < pass.farDistance && cx + r > -z && cx - r < z &&
+        !(z + r > pass.neardistance && z - r < pass.fardistance && cx + r > -z && cx - r < z &&
           cy + r > -z && cy - r < z)) {
         segment->flags &= ~BX_SEG_VISIBLE;
         return;
     }
     segment->flags |= BX_SEG_VISIBLE;
 
-    const SegmentState& state = stateOf(pass.entity, segment);
+    const SegmentState& state = StateOf(pass.entity, segment);
     Matrix4 corner, scale;
     BX_RotationMatrix(corner, 0.0f, 0.0f, pass.roll + state.billboardangle);
     BX_ScaleMatrix(scale, pass.entity->scale.x, pass.entity->scale.y, 1.0f);
-    thenApply(corner, scale);
-    thenApply(corner, BX_ProjectionMatrix);
+    ThenApply(corner, scale);
+    ThenApply(corner, BX_ProjectionMatrix);
 
     const std::int32_t last = segment->vertexcount - 1 < 4 ? segment->vertexcount - 1 : 4;
     for (std::int32_t j = 1; j <= last; ++j) {
@@ -232,12 +232,12 @@ void finishBillboard(const TransformPass& pass, Segment* segment, const Matrix4&
         sv->camY = corner.m[1] * v.x + corner.m[5] * v.y + cy;
         sv->z = z;
         sv->litMaterial = BX_LIT_NONE;
-        projectVertex(*sv, pass);
+        ProjectVertex(*sv, pass);
     }
 }
 
 // Runs the segment and billboard steps of one root and everything it reaches.
-void walkRoot(const TransformPass& pass, Segment* root, const Matrix4& orientation)
+void WalkRoot(const TransformPass& pass, Segment* root, const Matrix4& orientation)
 {
     const Model* model = pass.entity->model;
     walkStack.clear();
@@ -248,15 +248,15 @@ void walkRoot(const TransformPass& pass, Segment* root, const Matrix4& orientati
         const std::int32_t parent = walkStack[top].parent;
         if (walkStack[top].phase == 0) {
             walkStack[top].phase = 1;
-            if (Segment* sibling = claim(model, segment->nextsibling)) {
+            if (Segment* sibling = Claim(model, segment->nextsibling)) {
                 walkStack.push_back(WalkFrame{sibling, parent, 0, {}, {}});
             }
             continue;
         }
         if (walkStack[top].phase == 1) {
-            const Matrix4& parentWorld = parent < 0 ? pass.entityWorld : walkStack[parent].world;
+            const Matrix4& parentWorld = parent < 0 ? pass.entityworld : walkStack[parent].world;
             const Matrix4& parentRotation = parent < 0 ? orientation : walkStack[parent].rotation;
-            const SegmentState& state = stateOf(pass.entity, segment);
+            const SegmentState& state = StateOf(pass.entity, segment);
             Matrix4 world, step;
             if (segment->flags & BX_SEG_BILLBOARD) {
                 world = state.rotation;
@@ -264,30 +264,30 @@ void walkRoot(const TransformPass& pass, Segment* root, const Matrix4& orientati
                 const Vector3& q = segment->pivot;
                 BX_TranslationMatrix(world, -q.x, -q.y, -q.z);
                 BX_ScaleMatrix(step, state.scale.x, state.scale.y, state.scale.z);
-                thenApply(world, step);
-                thenApply(world, state.rotation);
+                ThenApply(world, step);
+                ThenApply(world, state.rotation);
                 BX_TranslationMatrix(step, q.x, q.y, q.z);
-                thenApply(world, step);
+                ThenApply(world, step);
             }
             BX_TranslationMatrix(step, state.position.x, state.position.y, state.position.z);
-            thenApply(world, step);
-            thenApply(world, parentWorld);
+            ThenApply(world, step);
+            ThenApply(world, parentWorld);
             Matrix4 rotation;
-            product(state.rotation, parentRotation, rotation);
+            Product(state.rotation, parentRotation, rotation);
             WalkFrame& frame = walkStack[top];
             frame.world = world;
             frame.rotation = rotation;
             frame.phase = 2;
-            if (Segment* child = claim(model, segment->firstchild)) {
+            if (Segment* child = Claim(model, segment->firstchild)) {
                 walkStack.push_back(WalkFrame{child, static_cast<std::int32_t>(top), 0, {}, {}});
             }
             continue;
         }
         const WalkFrame& frame = walkStack[top];
         if (segment->flags & BX_SEG_BILLBOARD) {
-            finishBillboard(pass, segment, frame.world);
+            FinishBillboard(pass, segment, frame.world);
         } else {
-            finishSegment(pass, segment, frame.world, frame.rotation);
+            FinishSegment(pass, segment, frame.world, frame.rotation);
         }
         walkStack.pop_back();
     }
@@ -341,25 +341,25 @@ void BX_TransformEntity(Entity* entity)
 
     TransformPass pass;
     pass.view = &BX_ViewMatrix;
-    pass.nearDistance = BX_CurrentCamera->neardistance;
-    pass.farDistance = BX_CurrentCamera->fardistance;
+    pass.neardistance = BX_CurrentCamera->neardistance;
+    pass.fardistance = BX_CurrentCamera->fardistance;
     pass.roll = BX_CurrentCamera->roll;
     pass.snap = BX_DeviceRecord.kind == BX_DEVICE_GLIDE;
     pass.entity = entity;
     Matrix4 step;
-    BX_ScaleMatrix(pass.entityWorld, entity->scale.x, entity->scale.y, entity->scale.z);
-    thenApply(pass.entityWorld, entity->orientation);
+    BX_ScaleMatrix(pass.entityworld, entity->scale.x, entity->scale.y, entity->scale.z);
+    ThenApply(pass.entityworld, entity->orientation);
     BX_TranslationMatrix(step, entity->position.x, entity->position.y, entity->position.z);
-    thenApply(pass.entityWorld, step);
+    ThenApply(pass.entityworld, step);
 
-    beginVisits(model->segmentcount);
+    BeginVisits(model->segmentcount);
     for (std::int32_t i = 0; i < model->segmentcount; ++i) {
         Segment* segment = &model->segments[i];
         if (segment->flags & BX_SEG_CHILD) {
             continue;
         }
-        if (Segment* root = claim(model, segment)) {
-            walkRoot(pass, root, entity->orientation);
+        if (Segment* root = Claim(model, segment)) {
+            WalkRoot(pass, root, entity->orientation);
         }
     }
 }
@@ -381,7 +381,7 @@ void BX_DrawEntity(Entity* entity)
         if (!(segment->flags & BX_SEG_VISIBLE)) {
             continue;
         }
-        const SegmentState& state = stateOf(entity, segment);
+        const SegmentState& state = StateOf(entity, segment);
         const float ox = entity->position.x + state.position.x;
         const float oy = entity->position.y + state.position.y;
         const float oz = entity->position.z + state.position.z;

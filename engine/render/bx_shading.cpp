@@ -24,7 +24,7 @@ float BX_AmbientColour[3] = {0.0f, 0.0f, 0.0f};
 
 namespace {
 
-void clampComponent(float& c)
+void ClampComponent(float& c)
 {
     if (c > 255.0f) {
         c = 255.0f;
@@ -34,16 +34,16 @@ void clampComponent(float& c)
     }
 }
 
-void clampLightSum()
+void ClampLightSum()
 {
-    clampComponent(LightSum.red);
-    clampComponent(LightSum.green);
-    clampComponent(LightSum.blue);
+    ClampComponent(LightSum.red);
+    ClampComponent(LightSum.green);
+    ClampComponent(LightSum.blue);
 }
 
 // LightSum from the frame lights for a surface with this normal, lit from
 // both sides when twoSided, and (for point lights) at this camera-space point.
-void evaluate(const std::int16_t normal[3], bool twoSided, const ScreenVertex* at, const Material& material)
+void Evaluate(const std::int16_t normal[3], bool twoSided, const ScreenVertex* at, const Material& material)
 {
     LightSum.red = BX_AmbientColour[0];
     LightSum.green = BX_AmbientColour[1];
@@ -86,18 +86,18 @@ void evaluate(const std::int16_t normal[3], bool twoSided, const ScreenVertex* a
         LightSum.green += light.colour[1] * material.colour[1] * k;
         LightSum.blue += light.colour[2] * material.colour[2] * k;
     }
-    clampLightSum();
+    ClampLightSum();
 }
 
-void addShade(float f, const Material& material)
+void AddShade(float f, const Material& material)
 {
     LightSum.red += f * material.colour[0];
     LightSum.green += f * material.colour[1];
     LightSum.blue += f * material.colour[2];
-    clampLightSum();
+    ClampLightSum();
 }
 
-void setColour(ScreenVertex* v, float r, float g, float b, float a)
+void SetColour(ScreenVertex* v, float r, float g, float b, float a)
 {
     v->r = r;
     v->g = g;
@@ -105,18 +105,18 @@ void setColour(ScreenVertex* v, float r, float g, float b, float a)
     v->a = a;
 }
 
-bool contextReady()
+bool ContextReady()
 {
     const PolygonContext& c = BX_Context;
     return c.material && c.texCoords && c.screenVertex[0] && c.screenVertex[1] && c.screenVertex[2];
 }
 
-float shadeFactor(std::int32_t j)
+float ShadeFactor(std::int32_t j)
 {
     return BX_Context.texCoords->value[BX_TC_SHADE + j];
 }
 
-void setOneSided()
+void SetOneSided()
 {
     BX_OneSided = (BX_Context.polygon && (BX_Context.polygon->flags & BX_FACE_BACK)) ? 0 : 1;
 }
@@ -130,7 +130,7 @@ void BX_LightFace(const Polygon* polygon)
         return;
     }
     const ScreenVertex* first = polygon->a ? polygon->a->screenvertex : nullptr;
-    evaluate(polygon->normal, (polygon->flags & BX_FACE_BACK) != 0, first, *material);
+    Evaluate(polygon->normal, (polygon->flags & BX_FACE_BACK) != 0, first, *material);
 }
 
 void BX_LightVertex(const Vertex* modelVertex, const ScreenVertex* screenVertex)
@@ -139,58 +139,58 @@ void BX_LightVertex(const Vertex* modelVertex, const ScreenVertex* screenVertex)
     if (!modelVertex || !material) {
         return;
     }
-    evaluate(modelVertex->normal, BX_OneSided == 0, screenVertex, *material);
+    Evaluate(modelVertex->normal, BX_OneSided == 0, screenVertex, *material);
 }
 
 void BX_ShadeConstantFlat()
 {
-    if (!contextReady()) {
+    if (!ContextReady()) {
         return;
     }
     const Material& m = *BX_Context.material;
-    const float f = shadeFactor(0);
+    const float f = ShadeFactor(0);
     for (ScreenVertex* v : BX_Context.screenVertex) {
-        setColour(v, f * m.colour[0], f * m.colour[1], f * m.colour[2], m.alpha);
+        SetColour(v, f * m.colour[0], f * m.colour[1], f * m.colour[2], m.alpha);
     }
 }
 
 void BX_ShadeConstantVertex()
 {
-    if (!contextReady()) {
+    if (!ContextReady()) {
         return;
     }
     const Material& m = *BX_Context.material;
     for (std::int32_t j = 0; j < 3; ++j) {
-        const float f = shadeFactor(j);
-        setColour(BX_Context.screenVertex[j], f * m.colour[0], f * m.colour[1], f * m.colour[2], m.alpha);
+        const float f = ShadeFactor(j);
+        SetColour(BX_Context.screenVertex[j], f * m.colour[0], f * m.colour[1], f * m.colour[2], m.alpha);
     }
 }
 
 void BX_ShadeLitFlat()
 {
-    if (!contextReady() || !BX_Context.polygon) {
+    if (!ContextReady() || !BX_Context.polygon) {
         return;
     }
     const Material& m = *BX_Context.material;
-    setOneSided();
+    SetOneSided();
     BX_LightFace(BX_Context.polygon);
-    const float f = shadeFactor(0);
+    const float f = ShadeFactor(0);
     if (f > 0.0f) {
-        addShade(f, m);
+        AddShade(f, m);
     }
     for (ScreenVertex* v : BX_Context.screenVertex) {
-        setColour(v, LightSum.red, LightSum.green, LightSum.blue, m.alpha);
+        SetColour(v, LightSum.red, LightSum.green, LightSum.blue, m.alpha);
     }
 }
 
 void BX_ShadeLitVertex(bool retagAfterShade)
 {
-    if (!contextReady()) {
+    if (!ContextReady()) {
         return;
     }
     const Material& m = *BX_Context.material;
     const std::uint16_t tag = BX_Context.materialIndex;
-    setOneSided();
+    SetOneSided();
     for (std::int32_t j = 0; j < 3; ++j) {
         ScreenVertex* v = BX_Context.screenVertex[j];
         if (static_cast<std::uint16_t>(v->litMaterial) == tag) {
@@ -198,13 +198,13 @@ void BX_ShadeLitVertex(bool retagAfterShade)
         }
         v->litMaterial = static_cast<std::int16_t>(tag);
         BX_LightVertex(BX_Context.modelVertex[j], v);
-        const float f = shadeFactor(j);
+        const float f = ShadeFactor(j);
         if (f > 0.0f) {
-            addShade(f, m);
+            AddShade(f, m);
             if (retagAfterShade) {
                 v->litMaterial = BX_LIT_AGAIN;
             }
         }
-        setColour(v, LightSum.red, LightSum.green, LightSum.blue, m.alpha);
+        SetColour(v, LightSum.red, LightSum.green, LightSum.blue, m.alpha);
     }
 }

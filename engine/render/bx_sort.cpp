@@ -12,7 +12,7 @@
 
 namespace {
 
-inline std::uint32_t keyByte(std::int32_t key, int pass)
+inline std::uint32_t KeyByte(std::int32_t key, int pass)
 {
     return (static_cast<std::uint32_t>(key) >> (8 * pass)) & 0xFFu;
 }
@@ -35,7 +35,7 @@ void BX_SortRenderList(std::int32_t passes)
     for (std::int32_t i = 0; i < n; ++i) {
         const std::int32_t key = list.keys[i];
         for (int p = 0; p < passes; ++p) {
-            ++start[p][keyByte(key, p)];
+            ++start[p][KeyByte(key, p)];
         }
     }
     for (int p = 0; p < passes; ++p) {
@@ -52,14 +52,14 @@ void BX_SortRenderList(std::int32_t passes)
 
     std::int32_t* out = outputs[0];
     for (std::int32_t i = 0; i < n; ++i) {
-        out[start[0][keyByte(list.keys[i], 0)]++] = i;
+        out[start[0][KeyByte(list.keys[i], 0)]++] = i;
     }
     for (int p = 1; p < passes; ++p) {
         const std::int32_t* in = outputs[p - 1];
         out = outputs[p];
         for (std::int32_t j = 0; j < n; ++j) {
             const std::int32_t i = in[j];
-            out[start[p][keyByte(list.keys[i], p)]++] = i;
+            out[start[p][KeyByte(list.keys[i], p)]++] = i;
         }
     }
 }

@@ -107,11 +107,11 @@ void BX_SetMaterialLevel(Material* material, std::int32_t level, std::int32_t in
 {
     const auto byteLevel = static_cast<std::uint8_t>(level);
     if (byteLevel >= 1 && byteLevel <= 4) {
-        material->levelMaterials[byteLevel - 1] = static_cast<std::uint16_t>(index);
+        material->levelmaterials[byteLevel - 1] = static_cast<std::uint16_t>(index);
     }
 }
 
 void BX_SetMaterialDistanceSwitch(Material* material, std::int32_t value)
 {
-    material->distanceSwitch = static_cast<std::uint8_t>(value);
+    material->distanceswitch = static_cast<std::uint8_t>(value);
 }

@@ -24,28 +24,28 @@ constexpr StatusCode BX_ERROR_MATERIAL_TABLE_FULL = -15;
 constexpr std::int32_t BX_MATERIAL_NAME_SIZE = 19; // at most 18 characters and a NUL
 
 // Fields in the order a model file gives them. The record keeps natural
-// alignment (padding after name and baseShade, 68 bytes) so that every field
+// alignment (padding after name and baseshade, 68 bytes) so that every field
 // can be referenced; nothing stores the record as bytes, the model reader
 // fills it field by field.
 struct Material {
     char name[BX_MATERIAL_NAME_SIZE]; // compared without regard to case; "" = free entry
-    std::int32_t renderMethod;        // RenderMethod: 0 not drawn, 1 line a-b, 2..70 methods
+    std::int32_t rendermethod;        // RenderMethod: 0 not drawn, 1 line a-b, 2..70 methods
     std::int32_t texture;             // texture slot (index into the texture table)
-    std::uint8_t baseShade;           // stored only
-    std::int32_t shadeRange;          // scales fixed-point shade factors at load; stored
-    std::uint8_t shadeTable;          // shade-table id; stored only
-    std::uint8_t envMapping;          // non-zero: texture coordinates from world normals
-    std::uint8_t envMapMode;          // 0, 1 or 2: which normal components are used
-    std::uint8_t distanceSwitch;      // stored only
-    std::uint16_t levelMaterials[4];  // material indices of distance levels 1..4; stored
-    std::uint8_t levelValues[4];      // values of distance levels 1..4; stored
+    std::uint8_t baseshade;           // stored only
+    std::int32_t shaderange;          // scales fixed-point shade factors at load; stored
+    std::uint8_t shadetable;          // shade-table id; stored only
+    std::uint8_t envmapping;          // non-zero: texture coordinates from world normals
+    std::uint8_t envmapmode;          // 0, 1 or 2: which normal components are used
+    std::uint8_t distanceswitch;      // stored only
+    std::uint16_t levelmaterials[4];  // material indices of distance levels 1..4; stored
+    std::uint8_t levelvalues[4];      // values of distance levels 1..4; stored
     float colour[3];                  // red, green, blue, 0..255
     float alpha;                      // 0..255, given to the drawn vertices
 };
 
-static_assert(offsetof(Material, renderMethod) == 20);
-static_assert(offsetof(Material, shadeRange) == 32);
-static_assert(offsetof(Material, levelMaterials) == 40);
+static_assert(offsetof(Material, rendermethod) == 20);
+static_assert(offsetof(Material, shaderange) == 32);
+static_assert(offsetof(Material, levelmaterials) == 40);
 static_assert(offsetof(Material, colour) == 52);
 static_assert(sizeof(Material) == 68);
 

@@ -105,7 +105,7 @@ void StoreMaterial() {
         Material m = scratch;
         const int32_t texture = MapEntry(BX_ModelLoad.texturemap, BX_MAP_TEXTURES, scratch.texture);
         m.texture = texture >= 0 ? texture : 0;
-        m.shadeTable = static_cast<uint8_t>(MapEntry(BX_ModelLoad.shadetablemap, BX_MAP_SHADETABLES, scratch.shadeTable));
+        m.shadetable = static_cast<uint8_t>(MapEntry(BX_ModelLoad.shadetablemap, BX_MAP_SHADETABLES, scratch.shadetable));
         index = BX_AddMaterial(&m);
         if (index < 0) index = 0;
     }
@@ -126,7 +126,7 @@ void ReadMaterialChunk(ModelReader& r, const ChunkHeader& c) {
     }
     case BX_CHUNK_MATMETHOD: {
         int32_t method;
-        if (r.I32(method)) m.renderMethod = method >= 0 && method <= 255 ? method : 0;
+        if (r.I32(method)) m.rendermethod = method >= 0 && method <= 255 ? method : 0;
         return;
     }
     case BX_CHUNK_MATTEXTURE: {
@@ -136,32 +136,32 @@ void ReadMaterialChunk(ModelReader& r, const ChunkHeader& c) {
     }
     case BX_CHUNK_MATBASESHADE: {
         uint8_t v;
-        if (r.U8(v)) m.baseShade = v;
+        if (r.U8(v)) m.baseshade = v;
         return;
     }
     case BX_CHUNK_MATSHADERANGE: {
         int32_t v;
-        if (r.I32(v)) m.shadeRange = v;
+        if (r.I32(v)) m.shaderange = v;
         return;
     }
     case BX_CHUNK_MATSHADETABLE: {
         uint8_t v;
-        if (r.U8(v)) m.shadeTable = v;
+        if (r.U8(v)) m.shadetable = v;
         return;
     }
     case BX_CHUNK_MATENVMAP: {
         uint8_t rec[2];
         if (!r.Bytes(rec, 2)) return;
-        m.envMapping = rec[0];
-        m.envMapMode = rec[1];
+        m.envmapping = rec[0];
+        m.envmapmode = rec[1];
         return;
     }
     case BX_CHUNK_MATLEVELS: {
         uint8_t rec[13];
         if (!r.Bytes(rec, 13)) return;
-        m.distanceSwitch = rec[0];
-        for (int32_t k = 0; k < 4; k++) m.levelMaterials[k] = BX_FileU16(rec + 1 + 2 * k);
-        for (int32_t k = 0; k < 4; k++) m.levelValues[k] = rec[9 + k];
+        m.distanceswitch = rec[0];
+        for (int32_t k = 0; k < 4; k++) m.levelmaterials[k] = BX_FileU16(rec + 1 + 2 * k);
+        for (int32_t k = 0; k < 4; k++) m.levelvalues[k] = rec[9 + k];
         return;
     }
     case BX_CHUNK_MATCOLOUR: {

@@ -131,7 +131,7 @@ void ConvertTexCoords(Polygon& p) {
     }
     const float su = slot ? static_cast<float>(slot->width) * 65536.0f : 1.0f;
     const float sv = slot ? static_cast<float>(slot->height) * 65536.0f : 1.0f;
-    const float sw = m ? static_cast<float>(m->shadeRange) * 65536.0f : 0.0f;
+    const float sw = m ? static_cast<float>(m->shaderange) * 65536.0f : 0.0f;
     for (int32_t j = 0; j < 3; j++) {
         const float s = p.texcoords.value[BX_TC_S + j];
         const float t = p.texcoords.value[BX_TC_T + j];

@@ -134,7 +134,7 @@ TEST_F(Draw2DImage, SixteenBitTableAndEntriesThatConvertToZero)
     palette.entry[1] = PaletteEntry{1, 0, 1};    // (1 >> 1, 0, 1 >> 1): 0 in 5-6-5
     palette.entry[2] = PaletteEntry{10, 33, 7};  // (5 << 11) | (33 << 5) | 3
     Draw(10, 20, 1);
-    EXPECT_EQ(BX_DeviceRecord.pixelSize, 2);
+    EXPECT_EQ(BX_DeviceRecord.pixelsize, 2);
     EXPECT_EQ(BackRaw(11, 21), (5 << 11) | (33 << 5) | 3);
     EXPECT_EQ(BackRaw(12, 21), kGrey565) << "an entry that converts to 0 counts as transparent";
     EXPECT_EQ(BackRaw(10, 20), kGrey565);

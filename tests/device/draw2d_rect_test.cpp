@@ -65,10 +65,10 @@ TEST_F(Draw2DRect, FillRectClearsExactlyTheOverlapAndRestoresTheClipRectangle)
     EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"grClipWindow(150, 100, 200, 121)",
                                                      "grBufferClear(0xFCFCFCFF, 255, 65535)",
                                                      "grClipWindow(100, 100, 200, 200)"}));
-    EXPECT_EQ(BX_Target2D.clipX1, 100);
-    EXPECT_EQ(BX_Target2D.clipY1, 100);
-    EXPECT_EQ(BX_Target2D.clipX2, 199);
-    EXPECT_EQ(BX_Target2D.clipY2, 199);
+    EXPECT_EQ(BX_Target2D.clipx1, 100);
+    EXPECT_EQ(BX_Target2D.clipy1, 100);
+    EXPECT_EQ(BX_Target2D.clipx2, 199);
+    EXPECT_EQ(BX_Target2D.clipy2, 199);
     ExpectLitExactly(150, 100, 199, 120);
     EXPECT_EQ(GH_ReadPixel(2, 160, 110), 0xFFFF) << "depth set to the farthest value";
 }

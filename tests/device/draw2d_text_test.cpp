@@ -78,7 +78,7 @@ TEST(BuiltInFont, EveryPrintableCharacterHasItsOwnNonEmptyGlyph)
 TEST_F(Draw2DText, TwoCharactersAdvanceThePenBySixteen)
 {
     BX_Device.drawText(0, 10, nullptr, "AB");
-    EXPECT_EQ(BX_Target2D.penX, 16);
+    EXPECT_EQ(BX_Target2D.penx, 16);
     ExpectGlyph('A', 0, 10);
     ExpectGlyph('B', 8, 10);
     EXPECT_EQ(mtest::CountLit(16, 0, 640, 480) + mtest::CountLit(0, 0, 16, 10) + mtest::CountLit(0, 18, 16, 480), 0)
@@ -113,7 +113,7 @@ TEST_F(Draw2DText, ClipRectangleLargerThanTheScreenStillKeepsToTheScreen)
 {
     BX_SetClipWindow(0, 0, 4000, 4000);
     BX_Device.drawText(636, 476, nullptr, "HH");
-    EXPECT_EQ(BX_Target2D.penX, 652);
+    EXPECT_EQ(BX_Target2D.penx, 652);
     for (int row = 0; row < 4; ++row) {
         for (int column = 0; column < 4; ++column) {
             EXPECT_EQ(BackRaw(636 + column, 476 + row) == kRed565, GlyphBit('H', row, column));
@@ -124,7 +124,7 @@ TEST_F(Draw2DText, ClipRectangleLargerThanTheScreenStillKeepsToTheScreen)
 TEST_F(Draw2DText, CodesOutsideTheFontDrawNothingAndDoNotAdvance)
 {
     BX_Device.drawText(0, 0, nullptr, "A\xC8" "B");
-    EXPECT_EQ(BX_Target2D.penX, 16) << "byte 200 is code -56: no advance";
+    EXPECT_EQ(BX_Target2D.penx, 16) << "byte 200 is code -56: no advance";
     ExpectGlyph('B', 8, 0);
     BX_Device.beginScreen();
     EXPECT_EQ(BX_DrawChar(256, 50, 50, nullptr), 0);
@@ -138,7 +138,7 @@ TEST_F(Draw2DText, CodesOutsideTheFontDrawNothingAndDoNotAdvance)
 TEST_F(Draw2DText, PenWrapsAtSixteenBits)
 {
     BX_Device.drawText(32760, 0, nullptr, "X");
-    EXPECT_EQ(BX_Target2D.penX, -32768);
+    EXPECT_EQ(BX_Target2D.penx, -32768);
     EXPECT_EQ(mtest::CountLit(0, 0, 640, 480), 0);
 }
 
@@ -150,7 +150,7 @@ TEST_F(Draw2DText, SixteenBitFrameBufferGetsTheColourIn565)
     GH_SetConfig(&config);
     BX_TextColour = 0x0804FCFFu;  // red 8, green 4, blue 252
     BX_Device.drawText(0, 0, nullptr, "A");
-    EXPECT_EQ(BX_DeviceRecord.pixelSize, 2);
+    EXPECT_EQ(BX_DeviceRecord.pixelsize, 2);
     const std::uint16_t expected = (8 >> 3) << 11 | (4 >> 2) << 5 | (252 >> 3);
     int lit = 0;
     for (int row = 0; row < 8; ++row) {
@@ -235,7 +235,7 @@ protected:
 TEST_F(Draw2DProportional, GlyphOfWidthTwelveHasRowsOfTwoBytes)
 {
     BX_Device.drawText(10, 10, Font(), "AA");
-    EXPECT_EQ(BX_Target2D.penX, 34) << "advance = width";
+    EXPECT_EQ(BX_Target2D.penx, 34) << "advance = width";
     EXPECT_EQ(Row(9, 10, 13), ".############");
     EXPECT_EQ(Row(9, 11, 13), ".#..........#");
     EXPECT_EQ(Row(9, 12, 13), ".#.#.#.#.#.#.");
@@ -246,7 +246,7 @@ TEST_F(Draw2DProportional, GlyphOfWidthTwelveHasRowsOfTwoBytes)
 TEST_F(Draw2DProportional, GlyphOfWidthSeventyTwoHasRowsOfNineBytes)
 {
     BX_Device.drawText(100, 10, Font(), "W");
-    EXPECT_EQ(BX_Target2D.penX, 172);
+    EXPECT_EQ(BX_Target2D.penx, 172);
     EXPECT_EQ(Row(100, 10, 73), std::string(71, '.') + "#.");
     EXPECT_EQ(Row(100, 11, 73), "#" + std::string(72, '.'));
 }
@@ -254,7 +254,7 @@ TEST_F(Draw2DProportional, GlyphOfWidthSeventyTwoHasRowsOfNineBytes)
 TEST_F(Draw2DProportional, ClippedGlyphsStillAdvanceByTheirWidth)
 {
     BX_Device.drawText(-5, -1, Font(), "A");
-    EXPECT_EQ(BX_Target2D.penX, 7);
+    EXPECT_EQ(BX_Target2D.penx, 7);
     EXPECT_EQ(Row(0, 0, 8), "......#.") << "row 1 of the glyph, columns 5..12";
     EXPECT_EQ(Row(0, 1, 8), ".#.#.#..") << "row 2, columns 5..12";
     BX_Device.beginScreen();

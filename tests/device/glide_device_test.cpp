@@ -83,8 +83,8 @@ protected:
 TEST_F(GlideDevice, StartUpFillsTableHooksAndSettings)
 {
     EXPECT_EQ(BX_DeviceRecord.kind, 4);
-    EXPECT_STREQ(BX_DeviceRecord.driverName, "Voodoo");
-    EXPECT_STREQ(BX_DeviceRecord.boardName, "VOODOO");
+    EXPECT_STREQ(BX_DeviceRecord.drivername, "Voodoo");
+    EXPECT_STREQ(BX_DeviceRecord.boardname, "VOODOO");
     EXPECT_EQ(BX_VideoModes[0].number, GR_RESOLUTION_640x480);
     EXPECT_EQ(BX_VideoModes[0].width, 640);
     EXPECT_EQ(BX_VideoModes[0].height, 480);
@@ -170,11 +170,11 @@ TEST_F(GlideDevice, BoardNameFollowsTheTypeOfTheFirstBoard)
         config.board_type = c.type;
         GH_SetConfig(&config);
         EXPECT_EQ(BX_DetectHardware(), 4);
-        EXPECT_STREQ(BX_DeviceRecord.boardName, c.name) << "board type " << c.type;
+        EXPECT_STREQ(BX_DeviceRecord.boardname, c.name) << "board type " << c.type;
     }
     Configure([](GH_Config& c) { c.board_type = GR_SSTTYPE_Voodoo2; });
     EXPECT_EQ(BX_DetectHardware(), 4);
-    EXPECT_STREQ(BX_DeviceRecord.boardName, "VOODOO") << "another type leaves the name unchanged";
+    EXPECT_STREQ(BX_DeviceRecord.boardname, "VOODOO") << "another type leaves the name unchanged";
 }
 
 TEST_F(GlideDevice, VideoMode640x480x60OpensCodeSevenWithStandingState)
@@ -196,11 +196,11 @@ TEST_F(GlideDevice, VideoMode640x480x60OpensCodeSevenWithStandingState)
     EXPECT_EQ(GH_TraceCount("grBufferClear"), 2) << "both buffers cleared";
     EXPECT_EQ(BX_Target2D.width, 640);
     EXPECT_EQ(BX_Target2D.height, 480);
-    EXPECT_EQ(BX_Target2D.clipX1, 0);
-    EXPECT_EQ(BX_Target2D.clipY1, 0);
-    EXPECT_EQ(BX_Target2D.clipX2, 639);
-    EXPECT_EQ(BX_Target2D.clipY2, 479);
-    EXPECT_EQ(BX_DeviceRecord.renderBuffer, 1) << "drawing is left directed at the back buffer";
+    EXPECT_EQ(BX_Target2D.clipx1, 0);
+    EXPECT_EQ(BX_Target2D.clipy1, 0);
+    EXPECT_EQ(BX_Target2D.clipx2, 639);
+    EXPECT_EQ(BX_Target2D.clipy2, 479);
+    EXPECT_EQ(BX_DeviceRecord.renderbuffer, 1) << "drawing is left directed at the back buffer";
     EXPECT_EQ(BX_DeviceRecord.colour, 0x000000FFu);
 }
 
@@ -263,7 +263,7 @@ TEST_F(GlideDevice, RefusedWinOpenReturnsZeroAndChangesNothing)
 {
     Configure([](GH_Config& c) { c.refuse_win_open = 1; });
     const Target2D before = BX_Target2D;
-    const std::int32_t bufferBefore = BX_DeviceRecord.renderBuffer;
+    const std::int32_t bufferBefore = BX_DeviceRecord.renderbuffer;
     EXPECT_EQ(BX_SetVideoMode(640, 480, 60), 0);
     EXPECT_EQ(GH_TraceCount("grSstSelect"), 1);
     EXPECT_EQ(GH_TraceCount("grSstWinOpen"), 1);
@@ -271,16 +271,16 @@ TEST_F(GlideDevice, RefusedWinOpenReturnsZeroAndChangesNothing)
     EXPECT_EQ(GH_TraceCount("grClipWindow"), 0);
     EXPECT_EQ(GH_TraceCount("grBufferClear"), 0);
     EXPECT_EQ(std::memcmp(&before, &BX_Target2D, sizeof(Target2D)), 0);
-    EXPECT_EQ(BX_DeviceRecord.renderBuffer, bufferBefore);
+    EXPECT_EQ(BX_DeviceRecord.renderbuffer, bufferBefore);
 }
 
 TEST_F(GlideDevice, LockRecordsPointerStrideAndPixelSize)
 {
     Open();
     BX_Device.beginScreen();
-    EXPECT_EQ(BX_DeviceRecord.pixelSize, 4);
+    EXPECT_EQ(BX_DeviceRecord.pixelsize, 4);
     EXPECT_EQ(BX_DeviceRecord.stride, 1024) << "4096-byte stride in 32-bit mode";
-    EXPECT_NE(BX_DeviceRecord.frameBuffer, nullptr);
+    EXPECT_NE(BX_DeviceRecord.framebuffer, nullptr);
     BX_Device.endScreen();
     EXPECT_TRUE(TraceHas("grLfbLock(1, 1, 5, 0, 0, ptr) -> 1")) << Trace();
     EXPECT_TRUE(TraceHas("grLfbUnlock(1, 1)")) << Trace();
@@ -291,11 +291,11 @@ TEST_F(GlideDevice, Refused8888LockFallsBackTo565)
     Open();
     Configure([](GH_Config& c) { c.refuse_lfb_8888 = 1; });
     BX_Device.beginScreen();
-    EXPECT_EQ(BX_DeviceRecord.pixelSize, 2);
+    EXPECT_EQ(BX_DeviceRecord.pixelsize, 2);
     EXPECT_EQ(BX_DeviceRecord.stride, 1024) << "2048-byte stride over 2-byte pixels";
-    ASSERT_NE(BX_DeviceRecord.frameBuffer, nullptr);
+    ASSERT_NE(BX_DeviceRecord.framebuffer, nullptr);
     // A pixel written through the recorded pointer and stride lands at (5, 3).
-    static_cast<std::uint16_t*>(BX_DeviceRecord.frameBuffer)[3 * BX_DeviceRecord.stride + 5] = 0xF800;
+    static_cast<std::uint16_t*>(BX_DeviceRecord.framebuffer)[3 * BX_DeviceRecord.stride + 5] = 0xF800;
     BX_Device.endScreen();
     EXPECT_TRUE(TraceHas("grLfbLock(1, 1, 5, 0, 0, ptr) -> 0")) << Trace();
     EXPECT_TRUE(TraceHas("grLfbLock(1, 1, 0, 0, 0, ptr) -> 1")) << Trace();
@@ -317,7 +317,7 @@ TEST_F(GlideDevice, RenderBufferSelectsTheLockedBuffer)
     // unlock releases nothing.
     GH_TraceClear();
     BX_Device.setRenderBuffer(2);
-    EXPECT_EQ(BX_DeviceRecord.renderBuffer, 2);
+    EXPECT_EQ(BX_DeviceRecord.renderbuffer, 2);
     EXPECT_EQ(GH_TraceCount("grRenderBuffer"), 0);
     BX_Device.beginScreen();
     BX_Device.endScreen();

@@ -187,10 +187,10 @@ TEST_F(MethodAttributes, EnvironmentMappingTakesTexCoordsFromTheRotatedNormal)
         {1, 512, 1024, 0, 192.0f, 128.0f},
     };
     Material& m = BX_Materials[kMaterial];
-    m.envMapping = 1;
+    m.envmapping = 1;
     for (const EnvCase& c : cases) {
         Reset();
-        m.envMapMode = c.mode;
+        m.envmapmode = c.mode;
         for (int k = 0; k < 3; ++k) {
             triangle.model[k].rotatednormal[0] = c.nx;
             triangle.model[k].rotatednormal[1] = c.ny;
@@ -211,10 +211,10 @@ TEST_F(MethodAttributes, EnvironmentMappingTakesTexCoordsFromTheRotatedNormal)
 TEST_F(MethodAttributes, EnvironmentMappingInAnotherModeKeepsTheCoordinates)
 {
     Material& m = BX_Materials[kMaterial];
-    m.envMapping = 1;
+    m.envmapping = 1;
     for (std::uint8_t mode : {3, 255}) {
         Reset();
-        m.envMapMode = mode;
+        m.envmapmode = mode;
         triangle.model[0].rotatednormal[2] = 1024;
         BX_MethodFlatTextured();
         for (int k = 0; k < 3; ++k) {

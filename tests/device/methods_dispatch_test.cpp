@@ -76,7 +76,7 @@ protected:
 
 TEST_F(MethodDispatch, DeferredMethodSetsItsStateOnlyInTheFlushRightBeforeDrawing)
 {
-    BX_Materials[1].renderMethod = T_TRANSLUCENT_TEXTURED;
+    BX_Materials[1].rendermethod = T_TRANSLUCENT_TEXTURED;
     BX_Materials[1].alpha = 100.0f;
     Dispatch(1);
     const std::vector<std::string> atDispatch = TakeCalls();
@@ -100,7 +100,7 @@ TEST_F(MethodDispatch, DeferredMethodSetsItsStateOnlyInTheFlushRightBeforeDrawin
 
 TEST_F(MethodDispatch, ARunOfOneMaterialSetsTheStateOncePerFrame)
 {
-    BX_Materials[1].renderMethod = T_CFLAT;
+    BX_Materials[1].rendermethod = T_CFLAT;
     Dispatch();
     std::vector<std::string> calls = TakeCalls();
     EXPECT_EQ(Count(calls, "guColorCombineFunction"), 1) << mtest::Joined(calls);
@@ -118,7 +118,7 @@ TEST_F(MethodDispatch, ARunOfOneMaterialSetsTheStateOncePerFrame)
 
 TEST_F(MethodDispatch, DeferredRunSetsTheStateOnceInTheFlush)
 {
-    BX_Materials[1].renderMethod = T_XTEXTURED;
+    BX_Materials[1].rendermethod = T_XTEXTURED;
     BX_Materials[1].texture = 2;
     Dispatch();
     EXPECT_TRUE(TakeCalls().empty());
@@ -130,7 +130,7 @@ TEST_F(MethodDispatch, DeferredRunSetsTheStateOnceInTheFlush)
 
 TEST_F(MethodDispatch, WireframeIsColouredByTheConstantFlatRuleAndDrawnAsALine)
 {
-    BX_Materials[1].renderMethod = T_WIREFRAME;
+    BX_Materials[1].rendermethod = T_WIREFRAME;
     polygons[0].texcoords.value[BX_TC_SHADE] = 0.5f;
     Dispatch(1);
     const std::vector<std::string> calls = TakeCalls();
@@ -146,7 +146,7 @@ TEST_F(MethodDispatch, WireframeIsColouredByTheConstantFlatRuleAndDrawnAsALine)
 
 TEST_F(MethodDispatch, SourceTransformIsTheFlatMethodDeferred)
 {
-    BX_Materials[1].renderMethod = T_FLAT;
+    BX_Materials[1].rendermethod = T_FLAT;
     Dispatch(1);
     const std::vector<std::string> flat = mtest::Only(TakeCalls(), {"guColorCombineFunction", "grDepthBiasLevel",
                                                                     "grAlphaTestFunction", "grAlphaBlendFunction"});
@@ -155,7 +155,7 @@ TEST_F(MethodDispatch, SourceTransformIsTheFlatMethodDeferred)
 
     BX_BeginFrame();
     screen[0][0].litMaterial = BX_LIT_NONE;
-    BX_Materials[1].renderMethod = T_SOURCETRANSFORM;
+    BX_Materials[1].rendermethod = T_SOURCETRANSFORM;
     Dispatch(1);
     EXPECT_TRUE(TakeCalls().empty()) << "deferred";
     EXPECT_EQ(BX_RenderList.entries[0].vertex[0].r, flatRed) << "coloured by the lit flat rule";

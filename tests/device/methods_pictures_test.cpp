@@ -197,7 +197,7 @@ TEST_F(MethodPictures, LitCubeShowsItsFacesInTheColoursTheLightGives)
         const float colours[4][3] = {{240, 40, 40}, {40, 240, 40}, {40, 40, 240}, {240, 240, 240}};
         for (int i = 0; i < 4; ++i) {
             Material& m = BX_Materials[materials[i]];
-            m.renderMethod = c.method;
+            m.rendermethod = c.method;
             BX_SetMaterialColour(&m, colours[i][0], colours[i][1], colours[i][2]);
             m.alpha = 255.0f;
         }
@@ -250,7 +250,7 @@ TEST_F(MethodPictures, KeyedTextureLeavesItsBlackTexelsUndrawn)
     }
     for (const RenderMethod method : {T_XTEXTURED, T_TEXTURED}) {
         Material& m = BX_Materials[1];
-        m.renderMethod = method;
+        m.rendermethod = method;
         m.texture = slot;
         m.alpha = 255.0f;
         BX_DeleteEntity(entity);

@@ -87,7 +87,7 @@ protected:
             v.litMaterial = BX_LIT_NONE;
         }
         BX_BeginFrame();
-        BX_Materials[1].renderMethod = m;
+        BX_Materials[1].rendermethod = m;
         Draws draws;
         GH_SetTraceSink(OnCall, &draws);
         BX_Device.drawPolygons(&polygon, nullptr, nullptr, 1);

@@ -64,8 +64,8 @@ protected:
         ResetPipeline();
         BX_SetRenderMethod(kDeferred, RecordingState, 1);
         BX_SetRenderMethod(kDirect, RecordingState, 0);
-        MaterialNo(1).renderMethod = kDeferred;
-        MaterialNo(2).renderMethod = kDeferred;
+        MaterialNo(1).rendermethod = kDeferred;
+        MaterialNo(2).rendermethod = kDeferred;
     }
 };
 
@@ -89,8 +89,8 @@ TEST_F(DispatchTest, BackFaceSignOfZeroArea)
     for (const Case& c : cases) {
         ResetPipeline();
         BX_SetRenderMethod(kDeferred, RecordingState, 1);
-        MaterialNo(1).renderMethod = kDeferred;
-        MaterialNo(2).renderMethod = kDeferred;
+        MaterialNo(1).rendermethod = kDeferred;
+        MaterialNo(2).rendermethod = kDeferred;
         Scene scene;
         Build(scene, *c.vertices, {{0, 1, 2, 1, 2, c.flags, {}}});
         scene.draw();
@@ -108,7 +108,7 @@ TEST_F(DispatchTest, BackFaceSignOfZeroArea)
 
 TEST_F(DispatchTest, RejectedAndUndrawablePolygonsCallNoMethod)
 {
-    MaterialNo(3).renderMethod = 0;
+    MaterialNo(3).rendermethod = 0;
     Scene scene;
     // 0..2 all left of the view volume; 3..5 inside.
     Build(scene,
@@ -154,7 +154,7 @@ TEST_F(DispatchTest, DeferredMethodQueuesWithKeyAndSetsStateOnlyInTheFlush)
 
 TEST_F(DispatchTest, OneSetOfStateCallsPerMaterialAndFrame)
 {
-    MaterialNo(4).renderMethod = kDirect;
+    MaterialNo(4).rendermethod = kDirect;
     Scene scene;
     Build(scene, {CameraVertex(0, 0, 4), CameraVertex(0, 1, 5), CameraVertex(1, 0, 6)},
           {{0, 1, 2, 4, 4, BX_FACE_FRONT | BX_FACE_BACK, {}}, {0, 1, 2, 4, 4, BX_FACE_FRONT | BX_FACE_BACK, {}}});
@@ -171,7 +171,7 @@ TEST_F(DispatchTest, OneSetOfStateCallsPerMaterialAndFrame)
 
 TEST_F(DispatchTest, MethodsWithoutStateFunctionAreDrawnAsTheyAre)
 {
-    MaterialNo(5).renderMethod = 200;
+    MaterialNo(5).rendermethod = 200;
     Scene scene;
     Build(scene, {CameraVertex(0, 0, 4), CameraVertex(0, 1, 5), CameraVertex(1, 0, 6)},
           {{0, 1, 2, 5, 5, BX_FACE_FRONT | BX_FACE_BACK, {}}});
@@ -197,8 +197,8 @@ TEST_F(DispatchTest, NearPlaneClipGivesTwoPiecesWithTheChosenMaterial)
     for (const Case& k : {Case{0, 2, 1, 1}, Case{0, 1, 2, 2}}) {
         ResetPipeline();
         BX_SetRenderMethod(kDeferred, RecordingState, 1);
-        MaterialNo(1).renderMethod = kDeferred;
-        MaterialNo(2).renderMethod = kDeferred;
+        MaterialNo(1).rendermethod = kDeferred;
+        MaterialNo(2).rendermethod = kDeferred;
         Scene scene;
         Build(scene, NearCrossing(), {{k.a, k.b, k.c, 1, 2, BX_FACE_FRONT | BX_FACE_BACK, {}}});
         ASSERT_EQ(BX_OUT_NEAR, scene.sv(0).outcode);
@@ -225,7 +225,7 @@ TEST_F(DispatchTest, ClippedEmitLeavesSharedTextureCoordinatesAlone)
 {
     const std::int32_t kTextured = 102;
     BX_SetRenderMethod(kTextured, TexturingState, 1);
-    MaterialNo(6).renderMethod = kTextured;
+    MaterialNo(6).rendermethod = kTextured;
     Scene scene;
     Build(scene, NearCrossing(), {{0, 2, 1, 6, 6, BX_FACE_FRONT, {}}});
     scene.draw();
@@ -245,7 +245,7 @@ TEST_F(DispatchTest, AcceptedTrianglePremultipliesInPlace)
 {
     const std::int32_t kTextured = 103;
     BX_SetRenderMethod(kTextured, TexturingState, 0);
-    MaterialNo(7).renderMethod = kTextured;
+    MaterialNo(7).rendermethod = kTextured;
     Scene scene;
     Build(scene, {CameraVertex(0, 0, 4), CameraVertex(0, 1, 5), CameraVertex(1, 0, 8)},
           {{0, 1, 2, 7, 7, BX_FACE_FRONT | BX_FACE_BACK, {}}});
@@ -277,7 +277,7 @@ TEST_F(DispatchTest, ClippingAgainstEveryPlaneStaysBounded)
 {
     // A huge triangle around the eye crosses all six planes.
     BX_SetRenderMethod(kDirect, RecordingState, 0);
-    MaterialNo(8).renderMethod = kDirect;
+    MaterialNo(8).rendermethod = kDirect;
     Scene scene;
     Build(scene, {CameraVertex(-5000, -3000, 0.5f), CameraVertex(5000, -3000, 3000), CameraVertex(0, 6000, 400)},
           {{0, 1, 2, 8, 8, BX_FACE_FRONT | BX_FACE_BACK, {}}});
@@ -289,7 +289,7 @@ TEST_F(DispatchTest, ClippingAgainstEveryPlaneStaysBounded)
 
 TEST_F(DispatchTest, NonFiniteVerticesAreNotDrawn)
 {
-    MaterialNo(8).renderMethod = kDirect;
+    MaterialNo(8).rendermethod = kDirect;
     Scene scene;
     Build(scene, {CameraVertex(0, 0, 5), CameraVertex(1, 0, 5), CameraVertex(NAN, 1, 5)},
           {{0, 1, 2, 8, 8, BX_FACE_FRONT | BX_FACE_BACK, {}}});

@@ -81,7 +81,7 @@ protected:
 
 TEST_F(PictureTest, TriangleCrossingTheNearPlaneFillsTheClippedRegion)
 {
-    MaterialNo(1).renderMethod = kOpaque;
+    MaterialNo(1).rendermethod = kOpaque;
     const TestVertex a{0, 1, 0.5f, 0, 0, 0}, b{-1, -1, 5, 0, 0, 0}, c{1, -1, 5, 0, 0, 0};
     model = MakeModel({a, b, c}, {{0, 2, 1, 1, 1, BX_FACE_FRONT, {1, 1, 1}}}, BX_SEG_NOCULL);
     Render();
@@ -112,12 +112,12 @@ TEST_F(PictureTest, TranslucentPolygonsBlendBackToFront)
 {
     // Two squares over the screen centre, the near green one first in the
     // model; the render list must draw the far red one first.
-    MaterialNo(1).renderMethod = kTranslucent;
+    MaterialNo(1).rendermethod = kTranslucent;
     MaterialNo(1).colour[0] = 0;
     MaterialNo(1).colour[1] = 255;
     MaterialNo(1).colour[2] = 0;
     MaterialNo(1).alpha = 128;
-    MaterialNo(2).renderMethod = kTranslucent;
+    MaterialNo(2).rendermethod = kTranslucent;
     MaterialNo(2).colour[0] = 255;
     MaterialNo(2).colour[1] = 0;
     MaterialNo(2).colour[2] = 0;
@@ -152,8 +152,8 @@ TEST(DevicePicture, StartedDeviceDrawsAnEntityThroughTheTable)
     BX_InitMaterials(4);
     BX_SetRenderMethod(kOpaque, OpaqueState, 0);
     BX_SetRenderMethod(kTranslucent, TranslucentState, 1);
-    BX_Materials[1].renderMethod = kOpaque;
-    BX_Materials[2].renderMethod = kTranslucent;
+    BX_Materials[1].rendermethod = kOpaque;
+    BX_Materials[2].rendermethod = kTranslucent;
     BX_Materials[2].alpha = 128;
     BX_SetMaterialColour(&BX_Materials[2], 0, 0, 255);
     Viewport viewport{};

@@ -58,7 +58,7 @@ protected:
         BX_SetRenderMethod(kDeferredMethod, RecordingState, 1);
         BX_SetRenderMethod(kDirectMethod, RecordingState, 0);
         for (std::int32_t i = 1; i < 16; ++i) {
-            MaterialNo(i).renderMethod = kDeferredMethod;
+            MaterialNo(i).rendermethod = kDeferredMethod;
         }
     }
 };
@@ -100,7 +100,7 @@ TEST_F(RenderListTest, TwoPassesBelowFar65536SeeOnlyTheLow16Bits)
     for (const Case& c : {Case{65535.0f, {3, 1, 2}}, Case{65536.0f, {1, 3, 2}}}) {
         ResetPipeline(16, c.far);
         BX_SetRenderMethod(kDeferredMethod, RecordingState, 1);
-        for (std::int32_t i = 1; i <= 3; ++i) MaterialNo(i).renderMethod = kDeferredMethod;
+        for (std::int32_t i = 1; i <= 3; ++i) MaterialNo(i).rendermethod = kDeferredMethod;
         AppendAt(70000.0f, 1);
         AppendAt(4464.0f, 2);
         AppendAt(5000.0f, 3);
@@ -142,7 +142,7 @@ TEST_F(RenderListTest, EmptyListFlushCallsNothing)
 
 TEST_F(RenderListTest, LineEntryDrawsOneLineFromFirstToSecondVertex)
 {
-    MaterialNo(1).renderMethod = 1;
+    MaterialNo(1).rendermethod = 1;
     BX_SetRenderMethod(1, RecordingState, 0);
     BX_AppendRenderList(AtDepth(5.0f, 100.0f, 100.5f), AtDepth(5.0f, 140.0f, 100.5f), AtDepth(5.0f, 120.0f, 200.0f),
                         &MaterialNo(1));
@@ -180,7 +180,7 @@ TEST_F(RenderListTest, FullListFlushesEarlyAndLosesNothing)
 {
     ResetPipeline(4);
     BX_SetRenderMethod(kDeferredMethod, RecordingState, 1);
-    for (std::int32_t i = 1; i <= 10; ++i) MaterialNo(i).renderMethod = kDeferredMethod;
+    for (std::int32_t i = 1; i <= 10; ++i) MaterialNo(i).rendermethod = kDeferredMethod;
     for (std::int32_t i = 1; i <= 10; ++i) {
         AppendAt(static_cast<float>(i), i);
         ASSERT_LE(BX_RenderList.length, 4);

@@ -195,7 +195,7 @@ TEST_F(ShadingTest, DispatchedGouraudPolygonsShareTheirVertexColours)
 {
     const std::int32_t kGouraud = 110;
     BX_SetRenderMethod(kGouraud, LitVertexState, 0);
-    MaterialNo(1).renderMethod = kGouraud;
+    MaterialNo(1).rendermethod = kGouraud;
     Segment& s = model->segments[0];
     for (int p = 0; p < 2; ++p) polygon(p).flags = BX_FACE_FRONT | BX_FACE_BACK;
     BX_DrawPolygons(s.polygons, s.vertices, s.screenvertices, s.polygoncount);

@@ -294,7 +294,7 @@ TEST_F(SceneFrame, DeferredPolygonsStayWellWithinTheRenderList) {
     for (const Model* m : {Scene.ondrel, Scene.walls})
         for (int s = 0; s < m->segmentcount; ++s)
             for (int i = 0; i < m->segments[s].polygoncount; ++i)
-                deferred += BX_MethodTable[BX_Materials[m->segments[s].polygons[i].frontmaterial].renderMethod]
+                deferred += BX_MethodTable[BX_Materials[m->segments[s].polygons[i].frontmaterial].rendermethod]
                                 .deferred;
     EXPECT_GT(deferred, 0) << "the models use deferred methods";
     EXPECT_LT(deferred, 1000) << "room for the pieces clipping makes";
@@ -328,10 +328,10 @@ TEST_F(SceneFrame, ModelsUseLitEnvironmentMappedTexturedTranslucentAndKeyedMater
     for (int i = 0; i < BX_MaterialCount; ++i) {
         const Material& m = BX_Materials[i];
         if (m.name[0] == '\0') continue;
-        lit_envmapped |= m.envMapping != 0 && m.renderMethod == 32;
-        translucent |= m.renderMethod == 38;
-        keyed |= m.renderMethod == 10 || m.renderMethod == 34;
-        textured |= m.renderMethod == 26;
+        lit_envmapped |= m.envmapping != 0 && m.rendermethod == 32;
+        translucent |= m.rendermethod == 38;
+        keyed |= m.rendermethod == 10 || m.rendermethod == 34;
+        textured |= m.rendermethod == 26;
     }
     EXPECT_TRUE(lit_envmapped && translucent && keyed && textured);
     EXPECT_TRUE(Scene.ondrel->segments[0].flags & BX_SEG_NORMALS) << "environment mapping needs world normals";

@@ -45,7 +45,7 @@ inline void Set(std::int32_t method)
 {
     Methods();
     static Material material{};
-    material.renderMethod = method;
+    material.rendermethod = method;
     material.texture = 0;
     material.alpha = 255.0f;
     PolygonContext& c = BX_Context;

@@ -12,7 +12,7 @@ Material Named(const char* name, std::int32_t method)
 {
     Material m = {};
     std::strncpy(m.name, name, sizeof(m.name) - 1);
-    m.renderMethod = method;
+    m.rendermethod = method;
     return m;
 }
 
@@ -29,13 +29,13 @@ TEST_F(MaterialTable, EveryEntryHasTheDefaults)
     for (std::int32_t i = 0; i < 32; ++i) {
         const Material& m = BX_Materials[i];
         EXPECT_EQ(m.name[0], '\0') << "entry " << i;
-        EXPECT_EQ(m.renderMethod, 0) << "entry " << i;
+        EXPECT_EQ(m.rendermethod, 0) << "entry " << i;
         EXPECT_EQ(m.texture, 0) << "entry " << i;
-        EXPECT_EQ(m.distanceSwitch, 0) << "entry " << i;
-        EXPECT_EQ(m.envMapping, 0) << "entry " << i;
+        EXPECT_EQ(m.distanceswitch, 0) << "entry " << i;
+        EXPECT_EQ(m.envmapping, 0) << "entry " << i;
         for (int level = 0; level < 4; ++level) {
-            EXPECT_EQ(m.levelMaterials[level], i) << "entry " << i << " level " << level + 1;
-            EXPECT_EQ(m.levelValues[level], 0) << "entry " << i << " level " << level + 1;
+            EXPECT_EQ(m.levelmaterials[level], i) << "entry " << i << " level " << level + 1;
+            EXPECT_EQ(m.levelvalues[level], 0) << "entry " << i << " level " << level + 1;
         }
         EXPECT_EQ(m.colour[0], 255.0f) << "entry " << i;
         EXPECT_EQ(m.colour[1], 255.0f) << "entry " << i;
@@ -80,9 +80,9 @@ TEST_F(MaterialTable, AddCopiesTheWholeRecordIntoTheFirstFreeEntry)
     Material m = Named("GLASS", 17);
     m.texture = 3;
     m.alpha = 128.0f;
-    m.envMapping = 1;
-    m.envMapMode = 2;
-    m.levelMaterials[2] = 9;
+    m.envmapping = 1;
+    m.envmapmode = 2;
+    m.levelmaterials[2] = 9;
     BX_SetMaterialColour(&m, 10.0f, 20.0f, 30.0f);
     ASSERT_EQ(BX_AddMaterial(&m), 0);
     EXPECT_EQ(std::memcmp(&BX_Materials[0], &m, sizeof(Material)), 0);
@@ -97,7 +97,7 @@ TEST_F(MaterialTable, FullTableRefusesAndChangesNothing)
     Material extra = Named("EXTRA", 99);
     EXPECT_EQ(BX_AddMaterial(&extra), BX_ERROR_MATERIAL_TABLE_FULL);
     for (std::int32_t i = 0; i < 32; ++i) {
-        EXPECT_EQ(BX_Materials[i].renderMethod, i) << "entry " << i;
+        EXPECT_EQ(BX_Materials[i].rendermethod, i) << "entry " << i;
     }
     char empty[] = "";
     EXPECT_EQ(BX_FindMaterial(empty), BX_ERROR_MATERIAL_NOT_FOUND) << "no free entry is left";
@@ -112,10 +112,10 @@ TEST_F(MaterialTable, LevelSetterAcceptsOnlyLevelsOneToFourAsAByte)
     EXPECT_EQ(std::memcmp(&m, &before, sizeof(Material)), 0) << "levels 0 and 5 change nothing";
 
     BX_SetMaterialLevel(&m, 4, 0x12345); // index kept to 16 bits
-    EXPECT_EQ(m.levelMaterials[3], 0x2345);
+    EXPECT_EQ(m.levelmaterials[3], 0x2345);
     BX_SetMaterialLevel(&m, 256 + 2, 11); // 258 is level 2 as a byte
-    EXPECT_EQ(m.levelMaterials[1], 11);
-    EXPECT_EQ(m.levelMaterials[0], 7);
+    EXPECT_EQ(m.levelmaterials[1], 11);
+    EXPECT_EQ(m.levelmaterials[0], 7);
 }
 
 TEST_F(MaterialTable, ColourAndDistanceSwitchSetters)
@@ -126,7 +126,7 @@ TEST_F(MaterialTable, ColourAndDistanceSwitchSetters)
     EXPECT_EQ(m.colour[1], 2.0f);
     EXPECT_EQ(m.colour[2], 3.0f);
     BX_SetMaterialDistanceSwitch(&m, 0x1FE);
-    EXPECT_EQ(m.distanceSwitch, 0xFE);
+    EXPECT_EQ(m.distanceswitch, 0xFE);
 }
 
 TEST(MaterialTableLifecycle, FreeLeavesAnEmptyTableThatFindsNothing)

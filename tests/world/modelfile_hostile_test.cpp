@@ -401,9 +401,9 @@ TEST_F(ModelFileTest, MaterialFieldsOutsideTheirRangesGetSafeValues) {
     Model* m = Load(f);
     ASSERT_NE(m, nullptr);
     for (int i = 0; i < 3; i++) {
-        EXPECT_EQ(+(BX_Materials[i].renderMethod), 0) << i;
+        EXPECT_EQ(+(BX_Materials[i].rendermethod), 0) << i;
         EXPECT_EQ(+(BX_Materials[i].texture), 0) << i;
-        EXPECT_EQ(+(BX_Materials[i].shadeTable), 0) << i;
+        EXPECT_EQ(+(BX_Materials[i].shadetable), 0) << i;
     }
     BX_DeleteModel(m);
 }

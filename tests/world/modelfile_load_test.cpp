@@ -244,23 +244,23 @@ TEST_F(ModelFileTest, MaterialsAreStoredUpperCasedWithEveryField) {
     EXPECT_EQ(BX_ModelLoad.texturemap[1], 1);
     const Material& stone = BX_Materials[1];
     EXPECT_STREQ(stone.name, "STONE");
-    EXPECT_EQ(+(stone.renderMethod), 14);
+    EXPECT_EQ(+(stone.rendermethod), 14);
     EXPECT_EQ(+(stone.texture), 1) << "file texture 1 through the texture map";
-    EXPECT_EQ(+(stone.baseShade), 7);
-    EXPECT_EQ(+(stone.shadeRange), 3);
-    EXPECT_EQ(+(stone.envMapping), 1);
-    EXPECT_EQ(+(stone.envMapMode), 2);
-    EXPECT_EQ(+(stone.distanceSwitch), 5);
-    EXPECT_EQ(+(stone.levelMaterials[2]), 300);
-    EXPECT_EQ(+(stone.levelValues[3]), 9);
+    EXPECT_EQ(+(stone.baseshade), 7);
+    EXPECT_EQ(+(stone.shaderange), 3);
+    EXPECT_EQ(+(stone.envmapping), 1);
+    EXPECT_EQ(+(stone.envmapmode), 2);
+    EXPECT_EQ(+(stone.distanceswitch), 5);
+    EXPECT_EQ(+(stone.levelmaterials[2]), 300);
+    EXPECT_EQ(+(stone.levelvalues[3]), 9);
     EXPECT_EQ(+(stone.colour[2]), 30.0f);
     EXPECT_EQ(+(stone.alpha), 40.0f);
     // The second material keeps every field it does not give from the first.
     const Material& moss = BX_Materials[2];
     EXPECT_STREQ(moss.name, "MOSS");
-    EXPECT_EQ(+(moss.renderMethod), 2);
+    EXPECT_EQ(+(moss.rendermethod), 2);
     EXPECT_EQ(+(moss.texture), 1) << "the same file texture as the previous material";
-    EXPECT_EQ(+(moss.shadeRange), 3);
+    EXPECT_EQ(+(moss.shaderange), 3);
     EXPECT_EQ(+(moss.colour[0]), 10.0f);
     EXPECT_EQ(+(moss.alpha), 40.0f);
     // Polygons are mapped through the material map.
@@ -282,8 +282,8 @@ TEST_F(ModelFileTest, FirstMaterialOfAListStartsWhiteAndOpaqueWithZeroFields) {
     EXPECT_EQ(+(p.colour[2]), 255.0f);
     EXPECT_EQ(+(p.alpha), 255.0f);
     EXPECT_EQ(+(p.texture), 0);
-    EXPECT_EQ(+(p.shadeRange), 0);
-    EXPECT_EQ(+(p.levelMaterials[0]), 0);
+    EXPECT_EQ(+(p.shaderange), 0);
+    EXPECT_EQ(+(p.levelmaterials[0]), 0);
     BX_DeleteModel(m);
 }
 
@@ -296,7 +296,7 @@ TEST_F(ModelFileTest, ASecondFileNamingTheSameMaterialUsesTheFirstEntry) {
     Model* second = Load(f);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(BX_ModelLoad.materialmap[0], 0);
-    EXPECT_EQ(+(BX_Materials[0].renderMethod), 14) << "the file's fields are not applied";
+    EXPECT_EQ(+(BX_Materials[0].rendermethod), 14) << "the file's fields are not applied";
     EXPECT_EQ(+(BX_Materials[0].colour[0]), 10.0f);
     EXPECT_EQ(+(second->segments[0].polygons[1].frontmaterial), 0);
     EXPECT_EQ(+(BX_Materials[2].name[0]), 0) << "nothing new was added";
@@ -428,8 +428,8 @@ TEST_F(ModelFileTest, ShadeTablesLoadIntoTheMapAndMaterialsTakeTheirLowByte) {
     EXPECT_EQ(BX_ModelLoad.shadetablemap[0], 1);
     EXPECT_EQ(BX_ModelLoad.shadetablemap[1], 0) << "-13, then found by name";
     EXPECT_EQ(BX_ModelLoad.shadetablemap[2], BX_ERROR_SHADETABLE_ARRAY_FULL);
-    EXPECT_EQ(+(BX_Materials[0].shadeTable), 0);
-    EXPECT_EQ(+(BX_Materials[1].shadeTable), static_cast<uint8_t>(BX_ERROR_SHADETABLE_ARRAY_FULL));
+    EXPECT_EQ(+(BX_Materials[0].shadetable), 0);
+    EXPECT_EQ(+(BX_Materials[1].shadetable), static_cast<uint8_t>(BX_ERROR_SHADETABLE_ARRAY_FULL));
     BX_DeleteModel(m);
 }
 

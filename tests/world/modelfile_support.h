@@ -177,7 +177,7 @@ inline void ExpectSafeToDraw(const Model* m, const std::string& what) {
     }
     for (int32_t i = 0; i < BX_MaterialCount; i++) {
         const Material& mat = BX_Materials[i];
-        EXPECT_TRUE(mat.renderMethod >= 0 && mat.renderMethod <= 255) << what << ": material " << i;
+        EXPECT_TRUE(mat.rendermethod >= 0 && mat.rendermethod <= 255) << what << ": material " << i;
         EXPECT_TRUE(mat.texture >= 0) << what << ": material " << i;
     }
 }
