@@ -81,8 +81,9 @@ TEST_F(DamagedFiles, TexturesNameWhatIsWrong)
         const std::vector<std::string> lines = Lines();
         ASSERT_EQ(lines.size(), c.damage.empty() ? 1u : 2u) << c.name;
         EXPECT_EQ(lines[0], path + " (" + c.announcement + ")");
-        if (!c.damage.empty())
+        if (!c.damage.empty()) {
             EXPECT_EQ(lines[1], path + " (" + c.damage + ")");
+        }
     }
 }
 
