@@ -47,15 +47,15 @@ static_assert(kMessageCount == 14, "codes 0 to -13");
 constexpr std::size_t kDirectoryMax = sizeof(PathState::startdirectory) - 1;
 constexpr int kCurrentDirectoryBuffer = 260;
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Length of the directory part of path, drive excluded, separator included.
-std::size_t directory_length(const char* path) {
+std::size_t DirectoryLength(const char* path) {
     const char* p = path;
     if (((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) && p[1] == ':') p += 2;
     std::size_t length = 0;
     for (std::size_t i = 0; p[i]; ++i)
-        if (is_separator(p[i])) length = i + 1;
+        if (IsSeparator(p[i])) length = i + 1;
     return length;
 }
 
@@ -103,7 +103,7 @@ void BX_FatalError(const char* message, const char* context) {
 void BX_SetStartPath(const char* modulePath) {
     if (modulePath == nullptr) modulePath = "";
     PathState& s = BX_PathState;
-    if (directory_length(modulePath) > kDirectoryMax) {
+    if (DirectoryLength(modulePath) > kDirectoryMax) {
         // Cutting would name some other directory: record no start path instead.
         s.startdrive = 0;
         s.startdirectory[0] = '\0';
@@ -112,7 +112,7 @@ void BX_SetStartPath(const char* modulePath) {
         _splitpath(modulePath, drive, dir, nullptr, nullptr);
         s.startdrive = drive[0] != '\0' ? (drive[0] & ~0x20) - 64 : _getdrive();
         std::size_t n = std::strlen(dir);
-        if (n > 0 && is_separator(dir[n - 1])) dir[n - 1] = '\0';
+        if (n > 0 && IsSeparator(dir[n - 1])) dir[n - 1] = '\0';
         std::memcpy(s.startdirectory, dir, std::strlen(dir) + 1);
     }
     s.userdrive = _getdrive();
