@@ -17,6 +17,10 @@ namespace {
 
 constexpr int kMaxModules = 64;
 
+#ifndef VISHOST_PLUGIN_DIR
+#define VISHOST_PLUGIN_DIR "../lib/vis_ondrel"  // relative to vishost's folder
+#endif
+
 }  // namespace
 
 bool LoadPlugin(const std::string& path, LoadedPlugin& plugin, std::string& error) {
@@ -73,5 +77,10 @@ std::string DefaultPluginPath() {
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0) return "vis_ondrel.so";
     std::string exe(buf, static_cast<std::size_t>(n));
-    return exe.substr(0, exe.rfind('/') + 1) + "vis_ondrel.so";
+    std::string dir = exe.substr(0, exe.rfind('/') + 1);
+    // A build tree keeps the plug-in beside vishost; an installed tree keeps it
+    // in its private folder, found from bin/ as the install rules place it.
+    std::string beside = dir + "vis_ondrel.so";
+    std::string installed = dir + VISHOST_PLUGIN_DIR "/vis_ondrel.so";
+    return access(beside.c_str(), F_OK) != 0 && access(installed.c_str(), F_OK) == 0 ? installed : beside;
 }

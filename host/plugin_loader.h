@@ -22,5 +22,7 @@ bool LoadPlugin(const std::string& path, LoadedPlugin& plugin, std::string& erro
 // Unloads it; safe on a plug-in that is not loaded.
 void UnloadPlugin(LoadedPlugin& plugin);
 
-// The default plug-in: vis_ondrel.so in the directory of the running program.
+// The default plug-in: vis_ondrel.so in the directory of the running program,
+// or else in the installed tree's private folder beside its bin/ (which the
+// install rules name in VISHOST_PLUGIN_DIR).
 std::string DefaultPluginPath();
