@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests, the demo and the fuzz
-# smoke runs need. Safe to run again; needs root (or sudo).
+# Installs every Debian package the build, the tests, the demo, the fuzz
+# smoke runs and the Linux package (help2man, lintian, the validators) need.
+# Safe to run again; needs root (or sudo).
 set -euo pipefail
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -18,4 +19,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   netpbm imagemagick ffmpeg xvfb xauth valgrind binutils \
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev \
   wine wine32:i386 \
+  dpkg-dev file lintian desktop-file-utils appstream help2man librsvg2-bin \
   >/dev/null
