@@ -198,7 +198,7 @@ const OptionSpec kOptions[] = {
      [](S& s, V v, E) { return Whole(v, 1, 4, s.o.scale); }, "a scale from 1 to 4"},
 
     {"--plugin", nullptr, kValue, "PATH", OptionValue::File, nullptr, "The plug-in:",
-     "plug-in to load (default: vis_ondrel.so beside vishost)",
+     "plug-in to load (default: vis_ondrel.so beside vishost, or installed in ../lib/vis_ondrel)",
      [](S& s, V v, E e) { return Path("--plugin", v, s.o.plugin, e); }, nullptr},
     {"--module", nullptr, kValue, "N", OptionValue::Number, nullptr, nullptr, "module to run (default 0)",
      [](S& s, V v, E) { return Whole(v, 0, 1000000, s.o.module); }, "a module number"},
