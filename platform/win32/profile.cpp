@@ -11,39 +11,20 @@
 // length; a key line is "name=value" with blanks around both trimmed, a
 // comment line starts with ';'. Reads give values and names up to their first
 // NUL byte, as Windows' own functions do (the file keeps the rest).
-// Files over 16 MiB are not settings files: reads give the default and writes
-// fail.
-//
-// A write goes to "<file>.<pid>.tmp" beside the file, is synced, renamed over
-// the file and the folder is synced, so the file is always either the old or
-// the new one, also after a power cut. A temporary file that a killed writer
-// left (its pid names no live process and it is over a minute old) is removed
-// by the next write; one that a live process may still be writing is never
-// touched. A file name without a directory is taken relative to the working
-// directory.
+// Files over 16 MiB and anything that is not a regular file are not settings
+// files: reads give the default and writes fail. How the file is read and
+// replaced (locks, temporary file, mode, owner, symlinks) is profile_file.cpp's.
+#include "profile_file.h"
 #include "w32_internal.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr long kMaxFileSize = 16L << 20;
-// A temporary file younger than this may belong to a writer this process
-// cannot see (another pid namespace sharing the folder): it stays.
-constexpr time_t kStaleTemporaryAge = 60;
 
 struct Line {
     std::string text;  // without its line end
@@ -64,8 +45,6 @@ std::string trim(const std::string& s) {
 bool same_name(const std::string& a, const char* b) {
     return a.size() == std::strlen(b) && strncasecmp(a.data(), b, a.size()) == 0;
 }
-
-enum class Missing { Empty, Refused };
 
 // Splits data into lines, each ending at "\r\n", "\n" or a lone "\r".
 void split_lines(const std::string& data, IniFile& ini) {
@@ -88,34 +67,6 @@ void split_lines(const std::string& data, IniFile& ini) {
         }
         ini.lines.push_back(std::move(line));
     }
-}
-
-// Reads the file's lines; a missing file is empty, an unreadable or oversized one refused.
-bool load(const char* path, IniFile& ini, Missing* why) {
-    FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) {
-        *why = errno == ENOENT ? Missing::Empty : Missing::Refused;
-        return false;
-    }
-    std::string data;
-    char buf[4096];
-    std::size_t n;
-    bool ok = true;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        data.append(buf, n);
-        if (static_cast<long>(data.size()) > kMaxFileSize) {
-            ok = false;
-            break;
-        }
-    }
-    if (std::ferror(f)) ok = false;
-    std::fclose(f);
-    if (!ok) {
-        *why = Missing::Refused;
-        return false;
-    }
-    split_lines(data, ini);
-    return true;
 }
 
 // The section name of a "[name]" line.
@@ -204,80 +155,19 @@ DWORD copy_list(const std::vector<std::string>& names, LPSTR out, DWORD size) {
 // A name or value up to its first line break: it must stay on its line.
 std::string one_line(const char* s) { return std::string(s, std::strcspn(s, "\r\n")); }
 
-// Directory part of path ("." when it has none) and the file name after it.
-void split_path(const char* path, std::string& dir, std::string& base) {
-    const char* slash = std::strrchr(path, '/');
-    dir = slash == nullptr ? std::string(".") : slash == path ? std::string("/") : std::string(path, slash);
-    base = slash == nullptr ? path : slash + 1;
-}
-
-// The pid of a "<base>.<pid>.tmp" name, or 0 when name is not one.
-pid_t temporary_pid(const char* name, const std::string& base) {
-    if (std::strncmp(name, base.c_str(), base.size()) != 0 || name[base.size()] != '.') return 0;
-    const char* p = name + base.size() + 1;
-    long long pid = 0;
-    const char* digits = p;
-    while (*p >= '0' && *p <= '9' && pid < (1LL << 31)) pid = pid * 10 + (*p++ - '0');
-    if (p == digits || std::strcmp(p, ".tmp") != 0 || pid <= 0 || pid >= (1LL << 31)) return 0;
-    return static_cast<pid_t>(pid);
-}
-
-// Removes the temporary files of earlier writers of path that were killed
-// before their rename: no live process has their pid and they are not new.
-void remove_stale_temporaries(const char* path) {
-    std::string dir, base;
-    split_path(path, dir, base);
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr) return;
-    const time_t now = std::time(nullptr);
-    while (dirent* e = readdir(d)) {
-        const pid_t pid = temporary_pid(e->d_name, base);
-        if (pid == 0 || pid == getpid()) continue;
-        if (kill(pid, 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to judge
-        struct stat st;
-        if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (now - st.st_mtime < kStaleTemporaryAge) continue;
-        unlinkat(dirfd(d), e->d_name, 0);
-    }
-    closedir(d);
-}
-
-// Makes the rename in path's folder durable; folders that cannot be synced are left as they are.
-void sync_folder(const char* path) {
-    std::string dir, base;
-    split_path(path, dir, base);
-    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
-
-bool save(const char* path, const IniFile& ini) {
-    remove_stale_temporaries(path);
-    std::string tmp = std::string(path) + "." + std::to_string(getpid()) + ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (f == nullptr) return false;
-    bool ok = true;
+// The file's bytes again: a lone CR that an insertion or deletion put right
+// before a blank "\n" line would read back as one "\r\n", so it is written as
+// CR LF instead.
+std::string joined(const IniFile& ini) {
+    std::string data;
     for (std::size_t i = 0; i < ini.lines.size(); ++i) {
         const Line& line = ini.lines[i];
-        // A lone CR that an insertion or deletion put right before a blank "\n"
-        // line would read back as one "\r\n": it is written as CR LF instead.
-        static const std::string crlf = "\r\n";
         const bool joins = line.eol == "\r" && i + 1 < ini.lines.size() && ini.lines[i + 1].text.empty() &&
                            !ini.lines[i + 1].eol.empty() && ini.lines[i + 1].eol[0] == '\n';
-        const std::string& eol = joins ? crlf : line.eol;
-        if (std::fwrite(line.text.data(), 1, line.text.size(), f) != line.text.size() ||
-            std::fwrite(eol.data(), 1, eol.size(), f) != eol.size())
-            ok = false;
+        data += line.text;
+        data += joins ? "\r\n" : line.eol;
     }
-    if (std::fflush(f) != 0 || fsync(fileno(f)) != 0) ok = false;
-    if (std::fclose(f) != 0) ok = false;
-    if (ok && std::rename(tmp.c_str(), path) == 0) {
-        sync_folder(path);
-        return true;
-    }
-    std::remove(tmp.c_str());
-    return false;
+    return data;
 }
 
 }  // namespace
@@ -290,9 +180,8 @@ DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR
     std::string def = lpDefault ? lpDefault : "";
     def.erase(def.find_last_not_of(' ') + 1);
     IniFile ini;
-    Missing why;
-    if (lpFileName == nullptr || !load(lpFileName, ini, &why)) ini.lines.clear();
-
+    std::string data;
+    if (lpFileName != nullptr && w32_profile_read(lpFileName, data) == ProfileRead::Read) split_lines(data, ini);
 
     std::string name, key, value;
     if (lpAppName == nullptr) {
@@ -355,45 +244,45 @@ BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCST
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    IniFile ini;
-    Missing why;
-    std::string section = one_line(lpAppName), keyname = lpKeyName ? one_line(lpKeyName) : std::string(),
-                text = lpString ? one_line(lpString) : std::string();
-    if (!load(lpFileName, ini, &why) && why == Missing::Refused) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    std::size_t begin = 0, end = 0;
-    bool found = find_section(ini, section.c_str(), begin, end);
-    if (lpKeyName == nullptr) {
-        if (!found) return TRUE;
-        ini.lines.erase(ini.lines.begin() + static_cast<long>(begin - 1), ini.lines.begin() + static_cast<long>(end));
-    } else if (found) {
-        std::size_t at = find_key(ini, begin, end, keyname.c_str());
-        if (at != end) {
-            std::string key, value;
-            key_of(ini.lines[at], key, value);
-            if (lpString == nullptr)
-                ini.lines.erase(ini.lines.begin() + static_cast<long>(at));
-            else
-                ini.lines[at].text = key + "=" + text;
-        } else if (lpString != nullptr) {
-            std::size_t last = end;
-            while (last > begin && trim(ini.lines[last - 1].text).empty()) --last;
-            insert_line(ini, last, keyname + "=" + text);
-        } else {
-            return TRUE;
+    const std::string section = one_line(lpAppName), keyname = lpKeyName ? one_line(lpKeyName) : std::string(),
+                      text = lpString ? one_line(lpString) : std::string();
+    auto edit = [&](ProfileRead found, std::string& data) {
+        if (found == ProfileRead::Refused) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return ProfileEdit::Fail;
         }
-    } else {
-        if (lpString == nullptr) return TRUE;
-        insert_line(ini, ini.lines.size(), "[" + section + "]");
-        insert_line(ini, ini.lines.size(), keyname + "=" + text);
-    }
-    if (!save(lpFileName, ini)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    return TRUE;
+        IniFile ini;
+        split_lines(data, ini);
+        std::size_t begin = 0, end = 0;
+        const bool have = find_section(ini, section.c_str(), begin, end);
+        if (lpKeyName == nullptr) {
+            if (!have) return ProfileEdit::Keep;
+            ini.lines.erase(ini.lines.begin() + static_cast<long>(begin - 1), ini.lines.begin() + static_cast<long>(end));
+        } else if (have) {
+            const std::size_t at = find_key(ini, begin, end, keyname.c_str());
+            if (at != end) {
+                std::string key, value;
+                key_of(ini.lines[at], key, value);
+                if (lpString == nullptr)
+                    ini.lines.erase(ini.lines.begin() + static_cast<long>(at));
+                else
+                    ini.lines[at].text = key + "=" + text;
+            } else if (lpString != nullptr) {
+                std::size_t last = end;
+                while (last > begin && trim(ini.lines[last - 1].text).empty()) --last;
+                insert_line(ini, last, keyname + "=" + text);
+            } else {
+                return ProfileEdit::Keep;
+            }
+        } else {
+            if (lpString == nullptr) return ProfileEdit::Keep;
+            insert_line(ini, ini.lines.size(), "[" + section + "]");
+            insert_line(ini, ini.lines.size(), keyname + "=" + text);
+        }
+        data = joined(ini);
+        return ProfileEdit::Replace;
+    };
+    return w32_profile_update(lpFileName, edit) ? TRUE : FALSE;
 }
 
 }  // extern "C"
