@@ -4,12 +4,17 @@
 // old file that does not mention the key written (nor, for a section's
 // deletion, lie in that section) is still in the new file, byte for byte and
 // in order; a value written reads back as written; a deleted key reads as
-// missing. A difference aborts.
+// missing. Then two threads write at once the values of the first two
+// operations' sections and keys: the lines that mention neither key are kept,
+// each value reads back unless the other write went to the same key, and no
+// lock or temporary file is left beside the file. A difference aborts.
 //
 // Input: n (operation count, at most 4), n operations of three bytes (kind,
 // section, key: indices into the name tables below; the key byte's high bits
 // also pick the value), then the file's bytes. The file lives in a folder of
-// this process under /dev/shm (or /tmp), rewritten for every input.
+// this process under /dev/shm (or /tmp), rewritten for every input and
+// removed at exit.
+#include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -37,6 +43,7 @@ void SetUp()
     folder = std::string(base) + "/fuzz_settings_" + std::to_string(getpid());
     mkdir(folder.c_str(), 0700);
     path = folder + "/plugin.ini";
+    std::atexit([] { rmdir(folder.c_str()); });
 }
 
 std::string Contents()
@@ -114,9 +121,9 @@ void SectionRange(const std::vector<std::string>& lines, const char* section, st
 }
 
 // Every old line that may not change is in the new file, in order: all but
-// the lines that mention the key written, or all but the section deleted.
+// the lines that mention a key written, or all but the section deleted.
 void CheckKept(const std::vector<std::string>& before, const std::vector<std::string>& after, const char* key,
-               const char* deletedsection)
+               const char* deletedsection, const char* otherkey = nullptr, std::size_t writes = 1)
 {
     std::size_t first = before.size(), end = before.size();
     if (deletedsection != nullptr)
@@ -124,7 +131,8 @@ void CheckKept(const std::vector<std::string>& before, const std::vector<std::st
     std::size_t at = 0;
     for (std::size_t i = 0; i < before.size(); ++i) {
         const std::string& line = before[i];
-        if (deletedsection != nullptr ? (i >= first && i < end) : Mentions(line, key))
+        if (deletedsection != nullptr ? (i >= first && i < end)
+                                      : Mentions(line, key) || (otherkey != nullptr && Mentions(line, otherkey)))
             continue;
         while (at < after.size() && after[at] != line)
             ++at;
@@ -132,8 +140,66 @@ void CheckKept(const std::vector<std::string>& before, const std::vector<std::st
             std::abort(); // an untouched line was lost or changed
         ++at;
     }
-    if (after.size() > before.size() + 2)
+    if (after.size() > before.size() + 2 * writes)
         std::abort(); // a write adds at most a section line and a key line
+}
+
+// True when a value written to section and key must read back as written
+// (names that no line can hold as they are give no such promise).
+bool ReadsBack(const char* section, const char* key)
+{
+    return section[0] && key[0] && std::strcmp(key, "=") != 0 && std::strchr(section, ']') == nullptr &&
+           section[0] != ' ';
+}
+
+// A value as it reads back: cut at a line break, quotes taken off.
+std::string AsRead(const char* value)
+{
+    std::string expected(value, std::strcspn(value, "\r\n"));
+    if (expected.size() >= 2 && expected.front() == '"' && expected.back() == '"')
+        expected = expected.substr(1, expected.size() - 2);
+    return expected;
+}
+
+// Entries of the file's folder (the file itself and nothing else, after a write).
+int FolderEntries()
+{
+    int n = 0;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d))
+            n += std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0;
+        closedir(d);
+    }
+    return n;
+}
+
+// Two writers at once: the sections and keys of the operations at ops and
+// ops + 3, each with its value.
+void TwoWriters(const std::uint8_t* ops, std::string& current)
+{
+    const char* section[2] = {kSections[ops[1] % 8], kSections[ops[4] % 8]};
+    const char* key[2] = {kKeys[ops[2] % 8], kKeys[ops[5] % 8]};
+    const char* value[2] = {kValues[(ops[2] >> 3) % 8], kValues[(ops[5] >> 3) % 8]};
+    const std::vector<std::string> before = Lines(current);
+    bool written[2] = {false, false};
+    std::thread other([&] { written[1] = WritePrivateProfileStringA(section[1], key[1], value[1], path.c_str()); });
+    written[0] = WritePrivateProfileStringA(section[0], key[0], value[0], path.c_str());
+    other.join();
+    current = Contents();
+    if (FolderEntries() > 1)
+        std::abort(); // a lock or temporary file was left
+    if (!written[0] && !written[1])
+        return;
+    CheckKept(before, Lines(current), key[0], nullptr, key[1], 2);
+    const bool same = strcasecmp(section[0], section[1]) == 0 && strcasecmp(key[0], key[1]) == 0;
+    char out[512];
+    for (int i = 0; i < 2; ++i) {
+        if (!written[i] || same || !ReadsBack(section[i], key[i]))
+            continue;
+        GetPrivateProfileStringA(section[i], key[i], "", out, sizeof out, path.c_str());
+        if (AsRead(value[i]) != out)
+            std::abort(); // one writer's value was lost
+    }
 }
 
 } // namespace
@@ -176,13 +242,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!written)
                 break;
             CheckKept(before, Lines(current), key, nullptr);
-            if (section[0] && key[0] && std::strcmp(key, "=") != 0 && std::strchr(section, ']') == nullptr &&
-                section[0] != ' ') {
-                std::string expected(value, std::strcspn(value, "\r\n"));
-                if (expected.size() >= 2 && expected.front() == '"' && expected.back() == '"')
-                    expected = expected.substr(1, expected.size() - 2);
+            if (ReadsBack(section, key)) {
                 GetPrivateProfileStringA(section, key, "", out, sizeof out, path.c_str());
-                if (expected != out)
+                if (AsRead(value) != out)
                     std::abort();
             }
             break;
@@ -205,6 +267,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         }
     }
+    if (ops >= 2)
+        TwoWriters(data + 1, current);
     std::remove(path.c_str());
     return 0;
 }

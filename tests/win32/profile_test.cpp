@@ -199,14 +199,17 @@ TEST_F(ProfileTest, AWriteRemovesTemporaryFilesOfKilledWritersOnly) {
     if (child == 0) _exit(0);
     ASSERT_EQ(waitpid(child, nullptr, 0), child);  // a pid that no process has now
     const std::string dead = "plugin.ini." + std::to_string(child) + ".tmp";
+    const std::string counted = "plugin.ini." + std::to_string(child) + ".3.tmp";
     const std::string live = "plugin.ini." + std::to_string(getppid()) + ".tmp";
     Leave(dead, 3600);
+    Leave(counted, 3600);
     Leave(live, 3600);
     Leave("plugin.ini.12x.tmp", 3600);
     Leave("other.ini." + std::to_string(child) + ".tmp", 3600);
     Write("[s]\nk=1\n");
     ASSERT_TRUE(WritePrivateProfileStringA("s", "k", "2", path_.c_str()));
     EXPECT_FALSE(Exists(dead)) << "left by a writer that was killed";
+    EXPECT_FALSE(Exists(counted)) << "the same, under the name of a writer that counts its writes";
     EXPECT_TRUE(Exists(live)) << "its writer may still be at work";
     EXPECT_TRUE(Exists("plugin.ini.12x.tmp"));
     EXPECT_TRUE(Exists("other.ini." + std::to_string(child) + ".tmp")) << "another file's";
