@@ -7,6 +7,7 @@
 
 #include <png.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -131,7 +132,7 @@ TEST_F(HostOutput, Y4mStreamHeaderAndFramesAppearWhole) {
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(writer->Write(picture, error)) << error;
     EXPECT_FALSE(Exists(path)) << "no file at the path before it is complete";
     ASSERT_TRUE(writer->Finish(error)) << error;
-    EXPECT_FALSE(Exists(path + ".part"));
+    EXPECT_FALSE(Exists(path + "." + std::to_string(getpid()) + ".part"));
     std::string data = ReadFile(path);
     std::string header = "YUV4MPEG2 W6 H4 F30:1 Ip A1:1 C420jpeg XYSCSS=420JPEG XCOLORRANGE=LIMITED\n";
     ASSERT_EQ(data.substr(0, header.size()), header);
@@ -148,7 +149,7 @@ TEST_F(HostOutput, Y4mStreamHeaderAndFramesAppearWhole) {
     ASSERT_TRUE(dropped->Write(picture, error)) << error;
     dropped.reset();
     EXPECT_EQ(ReadFile(path), data);
-    EXPECT_FALSE(Exists(path + ".part"));
+    EXPECT_FALSE(Exists(path + "." + std::to_string(getpid()) + ".part"));
 }
 
 TEST_F(HostOutput, PngReadsBackAsWritten) {
@@ -156,7 +157,7 @@ TEST_F(HostOutput, PngReadsBackAsWritten) {
     for (std::size_t i = 0; i < f.rgb.size(); ++i) f.rgb[i] = static_cast<std::uint8_t>(i * 17);
     std::string error, path = dir_ + "/p.png";
     ASSERT_TRUE(WritePng(path, f, error)) << error;
-    EXPECT_FALSE(Exists(path + ".part"));
+    EXPECT_FALSE(Exists(path + "." + std::to_string(getpid()) + ".part"));
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
