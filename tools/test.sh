@@ -59,13 +59,15 @@ cmake --build "$ROOT/build-asan" -j "$JOBS"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$ROOT/build-asan" -j "$JOBS" --output-on-failure
 
-echo "== ThreadSanitizer build of the board's tests"
+echo "== ThreadSanitizer build of the board's tests and the settings file's writers"
 cmake -S "$ROOT" -B "$ROOT/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBX_TSAN=ON -DBX_BENCH=OFF >/dev/null
-cmake --build "$ROOT/build-tsan" -j "$JOBS" --target test_glide
+cmake --build "$ROOT/build-tsan" -j "$JOBS" --target test_glide test_win32
 # The tests that draw, lock and read back with the drawing threads (the
 # exhaustive combine and fast-path tables are single-threaded work).
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$ROOT/build-tsan/bin/test_glide" --gtest_brief=1 \
   --gtest_filter='-Combine.*:FastPath.*'
+# Threads and processes writing one settings file at once.
+TSAN_OPTIONS="halt_on_error=1" "$ROOT/build-tsan/bin/test_win32" --gtest_brief=1 --gtest_filter='Profile*'
 
 if ls "$ROOT"/fuzz/*.cpp >/dev/null 2>&1 && command -v clang++ >/dev/null; then
   # Each target starts from its corpora: what earlier smoke runs kept, the

@@ -281,7 +281,9 @@ ProfileRead w32_profile_read(const char* path, std::string& data) {
 
 bool w32_profile_update(const char* path, const std::function<ProfileEdit(ProfileRead, std::string&)>& edit) {
     const Clock::time_point deadline = Clock::now() + kLockWait;
-    std::unique_lock<std::timed_mutex> writer(g_writer, deadline);
+    // Waited for on the system clock (pthread_mutex_timedlock, which the
+    // thread sanitizer knows); the lock file's wait keeps to the steady one.
+    std::unique_lock<std::timed_mutex> writer(g_writer, std::chrono::system_clock::now() + kLockWait);
     if (!writer.owns_lock()) return fail(ERROR_SHARING_VIOLATION);
 
     std::string target;
