@@ -13,7 +13,7 @@
 #include "y4m_writer.h"
 
 bool OfflineOutput::Prepare(const HostOptions& options, std::string& error) {
-    video_ = {options.videopreset, options.crf, options.verbosity == Verbosity::Verbose};
+    video_ = {options.videopreset, options.crf, options.bitrate, options.verbosity == Verbosity::Verbose};
     if (!options.output.empty()) {
         if (!ClassifyOutput(options.output, target_, error)) return false;
         if (target_.kind == OutputKind::Video && !CheckVideoSettings(target_.path, video_, error)) return false;

@@ -98,6 +98,21 @@ bool ParseMetrics(const std::string& text, HostOptions& o) {
     return true;
 }
 
+// "8M", "2500k" or plain bits per second, from 100k to 500M.
+bool ParseBitrate(const std::string& text, std::uint64_t& out) {
+    std::string digits = text;
+    std::uint64_t unit = 1;
+    if (!digits.empty() && (digits.back() == 'k' || digits.back() == 'K')) unit = 1000;
+    if (!digits.empty() && (digits.back() == 'm' || digits.back() == 'M')) unit = 1000000;
+    if (unit != 1) digits.pop_back();
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(digits.c_str(), &end);
+    if (digits.empty() || errno != 0 || *end != '\0' || !(v * unit >= 100e3) || v * unit > 500e6) return false;
+    out = static_cast<std::uint64_t>(v * unit + 0.5);
+    return true;
+}
+
 // A path option's value: anything but empty.
 bool Path(const char* name, const std::string& value, std::string& field, std::string& error) {
     if (value.empty()) {
@@ -186,8 +201,14 @@ const OptionSpec kOptions[] = {
      },
      "one of ultrafast, superfast, veryfast, faster, fast, medium, slow, slower, veryslow"},
     {"--crf", nullptr, kValue, "N", OptionValue::Number, nullptr, nullptr,
-     "the video's constant quality, lower is better: 0-51 for H.264 (default 18), 0-63 for VP9 (default 30)",
+     "the video's constant quality, lower is better: 0-51 for H.264 (default 23), 0-63 for VP9 (default 32); "
+     "given alone, the rate is not capped",
      [](S& s, V v, E) { return Whole(v, 0, 63, s.o.crf); }, "a quality from 0 to 63 (0-51 for H.264)"},
+    {"--bitrate", nullptr, kValue, "RATE", OptionValue::Text, nullptr, nullptr,
+     "the video's rate at most, in bits per second, with k or M (such as 8M or 2500k); default: the upload "
+     "sites' recommended rate for the picture's height and frame rate (at 60 fps 3.75M for 480 lines, 7.5M for "
+     "720, 12M for 1080, 60M for 2160)",
+     [](S& s, V v, E) { return ParseBitrate(v, s.o.bitrate); }, "a rate from 100k to 500M (such as 8M or 2500k)"},
     {"--threads", nullptr, kValue, "N", OptionValue::Number, nullptr, nullptr,
      "the software board's drawing threads, 1 to 64 (default: GH_THREADS, or the machine's hardware threads, at "
      "most 16)",

@@ -57,6 +57,7 @@ struct HostOptions {
     Verbosity verbosity = Verbosity::Normal;  // --quiet, --verbose
     std::string videopreset;     // --video-preset: an x264 preset name; empty: the container's default
     int crf = -1;                // --crf: the encoder's constant quality; -1: the container's default
+    std::uint64_t bitrate = 0;   // --bitrate: the video's rate at most, bits per second; 0: the size's default
     int threads = 0;             // --threads: the board's drawing threads; 0: the board's default
     int scale = 0;               // --scale: the board's internal resolution scale; 0: the board's default
 };

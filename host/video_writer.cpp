@@ -55,9 +55,10 @@ const Container kContainers[] = {
 };
 
 constexpr const char* kH264Preset = "superfast";
-constexpr int kH264Crf = 18;
+constexpr int kH264Crf = 23;
 constexpr const char* kVp9Preset = "veryfast";  // realtime, speed 6
-constexpr int kVp9Crf = 30;
+constexpr int kVp9Crf = 32;
+constexpr double kVp9Share = 0.7;  // of the upload rate: VP9 needs less for the same picture
 constexpr int kMaxH264Crf = 51;
 
 // libvpx's deadline and speed for each x264 preset name, fastest first (the
@@ -97,25 +98,39 @@ int PresetIndex(const std::string& name) {
     return -1;
 }
 
-std::vector<std::string> CodecArgs(const Container& container, const VideoSettings& settings) {
+std::string Kbits(std::uint64_t bits) { return std::to_string((bits + 500) / 1000) + "k"; }
+
+// The encoder's arguments for a picture `height` lines high at `fps`.
+std::vector<std::string> CodecArgs(const Container& container, const VideoSettings& settings, int height,
+                                   unsigned fps) {
+    const bool capped = settings.bitrate != 0 || settings.crf < 0;
+    const std::uint64_t cap = settings.bitrate != 0 ? settings.bitrate : UploadBitrate(height, fps);
     switch (container.codec) {
         case Codec::H264: {
             std::vector<std::string> args{"-c:v", "libx264", "-preset",
                                           settings.preset.empty() ? kH264Preset : settings.preset,
-                                          "-crf", std::to_string(settings.crf >= 0 ? settings.crf : kH264Crf),
-                                          "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k"};
+                                          "-crf", std::to_string(settings.crf >= 0 ? settings.crf : kH264Crf)};
+            if (capped) args.insert(args.end(), {"-maxrate", Kbits(cap), "-bufsize", Kbits(2 * cap)});
+            args.insert(args.end(), {"-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k"});
             if (std::strcmp(container.extension, "mp4") == 0) args.insert(args.end(), {"-movflags", "+faststart"});
             return args;
         }
         case Codec::Vp9: {
             const Vp9Speed& speed = kVp9Speeds[PresetIndex(settings.preset.empty() ? kVp9Preset : settings.preset)];
+            const std::uint64_t vp9cap = settings.bitrate != 0 ? cap : static_cast<std::uint64_t>(cap * kVp9Share);
             return {"-c:v", "libvpx-vp9", "-crf", std::to_string(settings.crf >= 0 ? settings.crf : kVp9Crf),
-                    "-b:v", "0", "-deadline", speed.deadline, "-cpu-used", speed.cpuused, "-row-mt", "1",
-                    "-pix_fmt", "yuv420p", "-c:a", "libopus", "-b:a", "160k"};
+                    "-b:v", capped ? Kbits(vp9cap) : "0", "-deadline", speed.deadline, "-cpu-used", speed.cpuused,
+                    "-row-mt", "1", "-pix_fmt", "yuv420p", "-c:a", "libopus", "-b:a", "160k"};
         }
         case Codec::Mpeg4: break;
     }
-    return {"-c:v", "mpeg4", "-q:v", "3", "-c:a", "libmp3lame", "-b:a", "192k"};
+    std::vector<std::string> args{"-c:v", "mpeg4"};
+    if (settings.bitrate != 0)
+        args.insert(args.end(), {"-b:v", Kbits(settings.bitrate)});
+    else
+        args.insert(args.end(), {"-q:v", "3"});
+    args.insert(args.end(), {"-c:a", "libmp3lame", "-b:a", "192k"});
+    return args;
 }
 
 bool Executable(const std::string& path) {
@@ -214,7 +229,7 @@ private:
                                       "-framerate", std::to_string(fps_), "-i", "pipe:0",
                                       "-f", samples, "-ar", std::to_string(sound_->rate()), "-ac", "2", "-i", "pipe:3",
                                       "-map", "0:v:0", "-map", "1:a:0"};
-        std::vector<std::string> codec = CodecArgs(container, settings_);
+        std::vector<std::string> codec = CodecArgs(container, settings_, height, fps_);
         args.insert(args.end(), codec.begin(), codec.end());
         args.insert(args.end(), {"-shortest", "-f", container.muxer, part_.part()});
 
@@ -330,6 +345,27 @@ private:
 };
 
 }  // namespace
+
+std::vector<std::string> VideoCodecArgs(const std::string& path, const VideoSettings& settings, int height,
+                                        unsigned fps) {
+    return CodecArgs(*ContainerFor(ExtensionOf(path)), settings, height, fps);
+}
+
+std::uint64_t UploadBitrate(int height, unsigned fps) {
+    struct Tier {
+        int height;
+        double mbits;
+    } static const tiers[] = {{360, 1}, {480, 2.5}, {720, 5}, {1080, 8}, {1440, 16}, {2160, 40}};
+    double mbits = tiers[0].mbits * std::max(height, 1) / tiers[0].height;
+    for (std::size_t i = 1; i < std::size(tiers); ++i)
+        if (height > tiers[i - 1].height)
+            mbits = height >= tiers[i].height ? tiers[i].mbits
+                                               : tiers[i - 1].mbits + (tiers[i].mbits - tiers[i - 1].mbits) *
+                                                                          (height - tiers[i - 1].height) /
+                                                                          (tiers[i].height - tiers[i - 1].height);
+    if (fps >= 48) mbits *= 1.5;
+    return static_cast<std::uint64_t>(mbits * 1e6);
+}
 
 bool IsVideoExtension(const std::string& extension) { return ContainerFor(extension) != nullptr; }
 

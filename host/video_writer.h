@@ -15,21 +15,38 @@
 // AAC), .webm (VP9 + Opus), .avi (MPEG-4 part 2 + MP3).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "frame_writer.h"
 #include "sound.h"
 
-// How the video is encoded (--video-preset, --crf; empty or -1: the
-// container's default: superfast at 18 for H.264, veryfast at 30 for VP9). VP9 takes
-// the x264 preset names too, each mapped to a libvpx deadline and speed
-// (veryfast: realtime at speed 6).
+// How the video is encoded (--video-preset, --crf, --bitrate). The defaults
+// suit uploads: H.264 at superfast, CRF 23, its rate capped at the upload
+// sites' recommended rate for the picture's height and frame rate
+// (UploadBitrate); VP9 at veryfast, CRF 32 under seven tenths of that. A
+// --crf given alone is not capped; a --bitrate caps whatever the quality.
+// VP9 takes the x264 preset names too, each mapped to a libvpx deadline and
+// speed (veryfast: realtime at speed 6).
 struct VideoSettings {
     std::string preset;
     int crf = -1;
-    bool verbose = false;  // ffmpeg's messages straight to standard error
+    std::uint64_t bitrate = 0;  // bits per second at most; 0: the default above
+    bool verbose = false;       // ffmpeg's messages straight to standard error
 };
+
+// The recommended upload rate in bits per second for a picture `height`
+// lines high at `fps`: 1, 2.5, 5, 8, 16 and 40 Mbit/s at 360, 480, 720, 1080,
+// 1440 and 2160 lines (half as much again from 48 frames per second),
+// linear in the height between them.
+std::uint64_t UploadBitrate(int height, unsigned fps);
+
+// The encoder's ffmpeg arguments for a video at `path` (a video extension)
+// whose picture is `height` lines high at `fps`.
+std::vector<std::string> VideoCodecArgs(const std::string& path, const VideoSettings& settings, int height,
+                                        unsigned fps);
 
 // True for the extensions above (compared without case).
 bool IsVideoExtension(const std::string& extension);

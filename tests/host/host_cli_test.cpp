@@ -59,6 +59,10 @@ TEST(HostCli, OptionsPickModeSongAndLength) {
     EXPECT_EQ(o.verbosity, Verbosity::Quiet);
     EXPECT_EQ(o.videopreset, "slow");
     EXPECT_EQ(o.crf, 23);
+    ASSERT_EQ(Parse({"--bitrate=8M"}, o, error), ParseResult::Run) << error;
+    EXPECT_EQ(o.bitrate, 8000000u);
+    ASSERT_EQ(Parse({"--bitrate", "2500k"}, o, error), ParseResult::Run) << error;
+    EXPECT_EQ(o.bitrate, 2500000u);
     o = HostOptions{};
     ASSERT_EQ(Parse({"--start", "2.5", "a.wav", "songs/"}, o, error), ParseResult::Run) << error;
     EXPECT_EQ(o.start, 2.5);
@@ -87,6 +91,8 @@ TEST(HostCli, ContradictionsAndBadValuesAreRefused) {
         {"--video-preset", "quick"},           {"--crf", "64"},            {"--crf", "-1"},
         {"--threads", "0"},                    {"--threads", "65"},        {"--threads", "many"},
         {"--scale", "0"},                      {"--scale", "5"},           {"--scale", "2.5"},
+        {"--bitrate", "50k"},                  {"--bitrate", "fast"},      {"--bitrate", "1G"},
+        {"--bitrate", "-8M"},
     };
     for (const std::vector<std::string>& args : bad) {
         HostOptions o;
