@@ -12,6 +12,7 @@
 
 #include "device/bx_device.h"
 #include "device/bx_draw2d.h"
+#include "device/bx_glide_start.h"
 #include "device/bx_methods.h"
 #include "render/bx_context.h"
 #include "render/bx_frame.h"

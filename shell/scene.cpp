@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "device/bx_glide_start.h"
 #include "render/bx_frame.h"
 #include "render/bx_object.h"
 #include "texture/bx_shade.h"

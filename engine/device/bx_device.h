@@ -1,11 +1,13 @@
-// bx_device.h: the device layer's public contract.
+// bx_device.h: the device layer's public contract, which every layer calls
+// through.
 //
 // Every device call of the engine is an indirect call through a slot of the
 // process-wide DeviceTable BX_Device or through one of the seven hooks in
 // BX_Hooks. Callers that need an operation "through the table" write
-// BX_Device.setClipWindow(...), BX_Hooks.bindTexture(slot) and so on; the
-// functions named BX_SetClipWindow etc. below are the Glide implementations
-// that BX_StartDevice installs, and calling them directly bypasses the table.
+// BX_Device.setClipWindow(...), BX_Hooks.bindTexture(slot) and so on. The
+// Glide device that fills them is declared in bx_glide_start.h (start-up),
+// bx_glide_mode.h and bx_glide_screen.h (its own operations, which bypass
+// the table when called directly).
 //
 // Before BX_StartDevice has filled it, every slot holds a stand-in that calls
 // BX_NoDevice (the process ends with exit code 1, no message) and every hook
@@ -139,33 +141,8 @@ extern VideoMode BX_VideoModes[BX_MAX_VIDEO_MODES + 1];
 // slot before the start-up.
 [[noreturn]] void BX_NoDevice();
 
-// Detects the hardware when BX_DeviceKind is 0 or 4; when a Glide accelerator
-// answers fills the table and hooks, sets the settings the device decides
-// (BX_FloatTexCoords, BX_UnitShade, BX_TextureMipLevels, the sort mode, the
-// texture memory size), registers the render methods and allocates the
-// render list's entries. Run after BX_InitRenderList, before any device operation.
-void BX_StartDevice();
-
-// 4 when a Glide accelerator answers (device record and BX_VideoModes filled),
-// 0 otherwise.
-std::int32_t BX_DetectHardware();
-
 // Appends a mode; does nothing when 255 are listed.
 void BX_AddVideoMode(std::int32_t number, std::int32_t width, std::int32_t height, std::int32_t bits);
-
-// Releases the accelerator (grGlideShutdown).
-void BX_ShutdownDevice();
-
-// ---- The Glide operations of this layer (installed in the table) ----
-
-std::int32_t BX_SetVideoMode(std::int32_t width, std::int32_t height, std::int32_t refresh);
-void BX_BeginScreen();
-void BX_EndScreen();
-void BX_SetClipWindow(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
-void BX_SetColour(ColourWord colour);
-void BX_ClearScreen();
-void BX_SetRenderBuffer(std::int32_t buffer);
-void BX_SwapBuffers(std::int32_t interval);
 
 // ((((r * 256) + g) * 256) + b) * 1024 + 255 in 32-bit unsigned arithmetic:
 // 4r, 4g, 4b in the red, green and blue bytes and 255 in alpha for components

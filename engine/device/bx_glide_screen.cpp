@@ -7,6 +7,8 @@
 // BX_Target2D. Clip corners are inclusive in the engine and the maximum is
 // exclusive in Glide, hence the + 1. Operations that other operations call
 // "through the table" go through BX_Device so a replaced slot is honoured.
+#include "device/bx_glide_screen.h"
+
 #include <glide.h>
 
 #include "device/bx_device.h"

@@ -6,6 +6,8 @@
 // bx_device.h names no Glide type). The start-up runs once per process after
 // BX_InitRenderList; a start-up that finds no accelerator changes nothing, so
 // every slot keeps BX_NoDevice and every hook stays null.
+#include "device/bx_glide_start.h"
+
 #include <glide.h>
 
 #include <cstring>
@@ -13,6 +15,8 @@
 #include "device/bx_device.h"
 #include "device/bx_draw2d.h"
 #include "device/bx_fog.h"
+#include "device/bx_glide_mode.h"
+#include "device/bx_glide_screen.h"
 #include "device/bx_methods.h"
 #include "render/bx_dispatch.h"
 #include "render/bx_frame.h"

@@ -15,6 +15,7 @@
 #include "device/bx_device.h"
 #include "device/bx_draw2d.h"
 #include "device/bx_font.h"
+#include "device/bx_glide_screen.h"
 #include "methods_support.h"
 
 namespace {

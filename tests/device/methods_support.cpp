@@ -11,6 +11,7 @@
 
 #include "device/bx_device.h"
 #include "device/bx_draw2d.h"
+#include "device/bx_glide_screen.h"
 #include "render/bx_context.h"
 #include "render/bx_frame.h"
 #include "texture/bx_texture.h"

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "device/bx_device.h"
+#include "device/bx_glide_start.h"
 #include "render/bx_context.h"
 #include "render/bx_dispatch.h"
 #include "render/bx_frame.h"

@@ -7,6 +7,7 @@
 #include <glide_host.h>
 
 #include "device/bx_device.h"
+#include "device/bx_glide_start.h"
 #include "render/bx_frame.h"
 
 inline bool StartSoftwareBoard()
