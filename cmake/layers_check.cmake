@@ -5,7 +5,9 @@
 #   includes a header that only a folder above its own has;
 # - the engine's libraries (the layers engine/CMakeLists.txt lists, bottom
 #   first): no library links one that is not below it (so they can never link
-#   in a ring), and no file includes a header built into a library above its own.
+#   in a ring), no file includes a header built into a library above its own,
+#   and no library's objects refer to a symbol that only one above defines
+#   (when the archives are built and nm is at hand).
 #
 # -DSOURCE_DIR=<the tree> -DLAYERS=<build>/engine_layers.cmake (written by
 # engine/CMakeLists.txt). Fails with one line per wrong dependency.
@@ -23,6 +25,13 @@ function(included_names file out)
   endforeach()
   set(${out} "${names}" PARENT_SCOPE)
 endfunction()
+
+# Notes what `layer` takes from the library `owner` when that is above it.
+macro(note_if_above layer owner what)
+  if(rank_of_bx_${owner} GREATER rank_of_bx_${layer})
+    string(APPEND problems "${what} of bx_${owner}, above it\n")
+  endif()
+endmacro()
 
 # ---- The engine's libraries.
 list(LENGTH BX_ENGINE_LAYERS layer_count)
@@ -44,14 +53,44 @@ foreach(layer IN LISTS BX_ENGINE_LAYERS)
     included_names(${SOURCE_DIR}/engine/${f} names)
     foreach(name IN LISTS names)
       if(DEFINED layer_of_${name})
-        set(other ${layer_of_${name}})
-        if(rank_of_bx_${other} GREATER rank_of_bx_${layer})
-          string(APPEND problems "engine/${f} (bx_${layer}) includes ${name} of bx_${other}, above it\n")
-        endif()
+        note_if_above(${layer} ${layer_of_${name}} "engine/${f} (bx_${layer}) includes ${name}")
       endif()
     endforeach()
   endforeach()
 endforeach()
+
+# What the archives define and use. Weak definitions (inline functions and
+# templates, emitted wherever they are used) belong to no library.
+set(symbol_check OFF)
+if(BX_NM AND EXISTS "${BX_NM}")
+  set(symbol_check ON)
+  foreach(layer IN LISTS BX_ENGINE_LAYERS)
+    if(NOT EXISTS "${BX_${layer}_ARCHIVE}")
+      set(symbol_check OFF)
+    endif()
+  endforeach()
+endif()
+if(symbol_check)
+  foreach(layer IN LISTS BX_ENGINE_LAYERS)
+    execute_process(COMMAND ${BX_NM} -g --defined-only ${BX_${layer}_ARCHIVE} OUTPUT_VARIABLE out ERROR_QUIET)
+    string(REGEX MATCHALL "[0-9a-fA-F]+ [TDBR] [^\n]+" defined "${out}")
+    foreach(entry IN LISTS defined)
+      string(REGEX REPLACE "^[0-9a-fA-F]+ [TDBR] " "" symbol "${entry}")
+      set(defined_by_${symbol} ${layer})
+    endforeach()
+  endforeach()
+  foreach(layer IN LISTS BX_ENGINE_LAYERS)
+    execute_process(COMMAND ${BX_NM} -g --undefined-only ${BX_${layer}_ARCHIVE} OUTPUT_VARIABLE out ERROR_QUIET)
+    string(REGEX MATCHALL " U [^\n]+" used "${out}")
+    list(REMOVE_DUPLICATES used)
+    foreach(entry IN LISTS used)
+      string(SUBSTRING "${entry}" 3 -1 symbol)
+      if(DEFINED defined_by_${symbol})
+        note_if_above(${layer} ${defined_by_${symbol}} "bx_${layer} uses ${symbol}")
+      endif()
+    endforeach()
+  endforeach()
+endif()
 
 # ---- The top of the house. A name resolves beside the including file first,
 # then to any file whose path ends in it; it runs up only when every file it
