@@ -20,8 +20,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "audio_source.h"
+#include "config_file.h"
 #include "demo_song.h"
 #include "frame_capture.h"
 #include "frame_clock.h"
@@ -152,6 +154,13 @@ public:
         UnloadPlugin(plugin_);
     }
     int Run();
+    // Writes the window's last size and position into the settings file.
+    void RememberWindow() const {
+        if (!display_ || options_.settings.empty()) return;
+        WindowPlace place = display_->Place();
+        std::string error;
+        if (place.width > 0 && !SaveWindowPlace(options_.settings, place, error)) Warn("%s", error.c_str());
+    }
 
 private:
     void ConfigureBoard();
@@ -223,7 +232,8 @@ bool Host::PlanRun(std::string& error) {
         plan_.clock = plan_.ownclock.get();
         if (plan_.mode == HostMode::Headless) return true;
         display_ = std::make_unique<WindowOutput>();
-        if (!display_->Open("vishost: " + std::string(Text(plugin_.header->description)), 640 * scale_, 480 * scale_, error))
+        if (!display_->Open("vishost: " + std::string(Text(plugin_.header->description)), 640 * scale_, 480 * scale_,
+                           options_.window, error))
             return false;
         capture_ = std::make_unique<FrameCapture>();
         return true;
@@ -233,7 +243,8 @@ bool Host::PlanRun(std::string& error) {
     const bool window = plan_.mode == HostMode::Window;
     if (window) {
         display_ = std::make_unique<WindowOutput>();
-        if (!display_->Open("vishost: " + std::string(Text(plugin_.header->description)), 640 * scale_, 480 * scale_, error))
+        if (!display_->Open("vishost: " + std::string(Text(plugin_.header->description)), 640 * scale_, 480 * scale_,
+                           options_.window, error))
             return false;
     }
     playback_ = std::make_unique<Playback>(songs, startUs, durationUs, window, !options_.nodelay);
@@ -444,8 +455,18 @@ int Host::Run() {
 
 int main(int argc, char** argv) {
     HostOptions options;
-    std::string error;
-    switch (ParseOptions(argc, argv, options, error)) {
+    std::string error, settings;
+    // The settings file's defaults go before the command line, which overrides them.
+    ConfigDefaults defaults;
+    if (!ReadConfigDefaults(argc, argv, settings, defaults, error)) {
+        std::fprintf(stderr, "vishost: %s\n", error.c_str());
+        return 2;
+    }
+    std::vector<char*> args{argv[0]};
+    for (std::string& arg : defaults.args) args.push_back(arg.data());
+    args.insert(args.end(), argv + 1, argv + argc);
+    args.push_back(nullptr);
+    switch (ParseOptions(static_cast<int>(args.size()) - 1, args.data(), options, error)) {
         case ParseResult::Help: std::fputs(UsageText().c_str(), stdout); return 0;
         case ParseResult::Version: std::printf("vishost %s\n", VISHOST_VERSION); return 0;
         case ParseResult::Error: std::fprintf(stderr, "vishost: %s\n", error.c_str()); return 2;
@@ -453,6 +474,9 @@ int main(int argc, char** argv) {
     }
     // --list's answer is the report's first lines.
     SetVerbosity(options.list && options.verbosity == Verbosity::Normal ? Verbosity::Verbose : options.verbosity);
+    ApplyConfigAfterParse(defaults, options);
+    options.settings = settings;
+    for (const std::string& warning : defaults.warnings) Warn("%s", warning.c_str());
     // --verbose also shows the plug-in engine's log (damaged data files, loads) on standard error.
     // The log opens /dev/stderr anew for every line, in append mode: standard
     // error appends too, so that neither writes over the other in a file.
@@ -462,5 +486,7 @@ int main(int argc, char** argv) {
         setenv("VIS_ONDREL_LOG", "/dev/stderr", 0);
     }
     Host host(options);
-    return host.Run();
+    const int status = host.Run();
+    host.RememberWindow();
+    return status;
 }

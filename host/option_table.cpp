@@ -113,6 +113,13 @@ bool ParseBitrate(const std::string& text, std::uint64_t& out) {
     return true;
 }
 
+// "A<sep>B": two numbers, each from `min` to 32767.
+bool ParsePair(const std::string& text, char sep, int min, int& a, int& b) {
+    std::size_t at = text.find(sep);
+    return at != std::string::npos && ParseInt(text.substr(0, at), a) && ParseInt(text.substr(at + 1), b) &&
+           a >= min && b >= min;
+}
+
 // A path option's value: anything but empty.
 bool Path(const char* name, const std::string& value, std::string& field, std::string& error) {
     if (value.empty()) {
@@ -173,6 +180,15 @@ const OptionSpec kOptions[] = {
     {"--headless", nullptr, kFlag, nullptr, OptionValue::None, nullptr, nullptr,
      "no window and no sound: frames on Winamp's clock of delayMs per frame",
      [](S& s, V, E) { return Set(s.headless); }, nullptr},
+    {"--window-size", nullptr, kValue, "WxH", OptionValue::Text, nullptr, nullptr,
+     "the window's size in pixels (default: the picture's size, or twice it on a large screen); the settings "
+     "file remembers the last one",
+     [](S& s, V v, E) { return ParsePair(v, 'x', 64, s.o.window.width, s.o.window.height); },
+     "WIDTHxHEIGHT, each at least 64 (such as 1280x960)"},
+    {"--window-position", nullptr, kValue, "X,Y", OptionValue::Text, nullptr, nullptr,
+     "the window's top-left corner on the screen (default: centred); the settings file remembers the last one",
+     [](S& s, V v, E) { return ParsePair(v, ',', -32768, s.o.window.x, s.o.window.y) && Set(s.o.window.positioned); },
+     "X,Y (such as 100,80)"},
     {"--output", nullptr, kValue, "PATH", OptionValue::Output, nullptr, nullptr,
      "render offline, as fast as possible, to PNG frames (a folder, or a pattern like out/frame-%05d.png), a Y4M "
      "stream (.y4m) or a video with sound through ffmpeg (.mp4, .mkv, .webm, .mov, .m4v, .avi)",
@@ -262,6 +278,13 @@ const OptionSpec kOptions[] = {
     {"--vis-dump", nullptr, kValue, "FILE", OptionValue::Output, nullptr, nullptr,
      "record the spectrum and waveform bytes handed to the plug-in, frame by frame (format: host/vis_dump.h)",
      [](S& s, V v, E e) { return Path("--vis-dump", v, s.o.visdump, e); }, nullptr},
+
+    {"--settings", nullptr, kValue, "FILE", OptionValue::File, nullptr, "Defaults:",
+     "read the defaults from FILE instead of $XDG_CONFIG_HOME/vishost/config (~/.config/vishost/config): lines "
+     "of key = value named by the long options (fps, crf, video-preset, threads, scale, plugin, module, capture "
+     "for --capture's source, window-size, window-position), # for comments; the command line overrides them, "
+     "and a window run remembers its size and position there",
+     [](S& s, V v, E e) { return Path("--settings", v, s.o.settings, e); }, nullptr},
 
     {"--quiet", nullptr, kFlag, nullptr, OptionValue::None, nullptr, "Messages:", "print errors only",
      [](S& s, V, E) { return Set(s.quiet); }, nullptr},

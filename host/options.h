@@ -24,6 +24,14 @@ struct StillRequest {
     std::string path;
 };
 
+// Where the window opens: its outer size and top-left corner on the screen;
+// 0 x 0 (or no position) leaves the choice to vishost.
+struct WindowPlace {
+    int width = 0, height = 0;
+    bool positioned = false;
+    int x = 0, y = 0;
+};
+
 // How the frames are made and shown.
 enum class HostMode {
     Auto,      // a window when a display is named, else headless
@@ -60,6 +68,8 @@ struct HostOptions {
     std::uint64_t bitrate = 0;   // --bitrate: the video's rate at most, bits per second; 0: the size's default
     int threads = 0;             // --threads: the board's drawing threads; 0: the board's default
     int scale = 0;               // --scale: the board's internal resolution scale; 0: the board's default
+    WindowPlace window;          // --window-size, --window-position
+    std::string settings;        // --settings: the defaults file; empty: $XDG_CONFIG_HOME/vishost/config
 };
 
 // The preset names --video-preset takes, fastest first, null-terminated.

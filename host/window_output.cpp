@@ -34,7 +34,8 @@ bool WindowOutput::DisplayNamed() {
     return (x && *x) || (wayland && *wayland);
 }
 
-bool WindowOutput::Open(const std::string& title, int width, int height, std::string& error) {
+bool WindowOutput::Open(const std::string& title, int width, int height, const WindowPlace& place,
+                        std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -43,8 +44,10 @@ bool WindowOutput::Open(const std::string& title, int width, int height, std::st
     SDL_Rect bounds;
     if (SDL_GetDisplayUsableBounds(0, &bounds) == 0 && bounds.w >= 2 * width + 64 && bounds.h >= 2 * height + 96)
         scale = 2;
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
-                               height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const bool sized = place.width > 0 && place.height > 0;
+    window_ = SDL_CreateWindow(title.c_str(), place.positioned ? place.x : SDL_WINDOWPOS_CENTERED,
+                               place.positioned ? place.y : SDL_WINDOWPOS_CENTERED, sized ? place.width : width * scale,
+                               sized ? place.height : height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -76,6 +79,15 @@ void WindowOutput::ShowMessageBox(HWND, const char* text, const char* caption, U
 void WindowOutput::ToggleFullscreen() {
     bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+WindowPlace WindowOutput::Place() const {
+    WindowPlace place;
+    if (window_ == nullptr || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return place;
+    SDL_GetWindowSize(window_, &place.width, &place.height);
+    SDL_GetWindowPosition(window_, &place.x, &place.y);
+    place.positioned = true;
+    return place;
 }
 
 bool WindowOutput::Pump(HWND target) {

@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include "frame_capture.h"
+#include "options.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -30,8 +31,12 @@ public:
     // True when a display is named by DISPLAY or WAYLAND_DISPLAY.
     static bool DisplayNamed();
 
-    // Opens the window. False with a one-line reason.
-    bool Open(const std::string& title, int width, int height, std::string& error);
+    // Opens the window for a picture of width x height, of the size and at
+    // the place `place` asks for where it does. False with a one-line reason.
+    bool Open(const std::string& title, int width, int height, const WindowPlace& place, std::string& error);
+
+    // The window's size and position now; none (width 0) in full screen.
+    WindowPlace Place() const;
 
     // Handles the pending window events; key events go to `target` (if it is
     // a window). False once the user has closed the window.

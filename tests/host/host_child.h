@@ -48,7 +48,8 @@ inline std::string ScratchDir(const std::string& prefix) {
 
 // Starts `program` (BX_BIN_DIR/vishost by default) with args in folder dir,
 // its output going to dir/child.stdout and dir/child.stderr; env holds
-// NAME=VALUE settings (a value-less "NAME" unsets it). With `group` the child
+// NAME=VALUE settings (a value-less "NAME" unsets it); XDG_CONFIG_HOME is
+// dir/xdg-config unless env sets it. With `group` the child
 // leads a process group of its own, as a terminal's foreground job does.
 inline pid_t StartChild(const std::string& dir, std::vector<std::string> args, const std::vector<std::string>& env = {},
                         std::string program = std::string(BX_BIN_DIR) + "/vishost", bool group = false) {
@@ -61,6 +62,8 @@ inline pid_t StartChild(const std::string& dir, std::vector<std::string> args, c
         dup2(o, 1);
         dup2(e, 2);
         if (chdir(dir.c_str()) != 0) _exit(126);
+        // vishost's settings file stays in the folder (env may name another).
+        setenv("XDG_CONFIG_HOME", (dir + "/xdg-config").c_str(), 1);
         for (const std::string& kv : env) {
             std::size_t eq = kv.find('=');
             if (eq == std::string::npos)

@@ -123,6 +123,32 @@ TEST(HostWindowRun, PlaysTheSongInAWindowFollowingTheSoundCard) {
     EXPECT_GE(hosttest::CountOf(r.err, "fake: Render"), 5) << "frames all through the song";
 }
 
+TEST(HostWindowRun, OpensWhereTheSettingsFileSaysAndWritesItsLastPlaceBack) {
+    VirtualDisplay x;
+    if (x.display().empty()) GTEST_SKIP() << "no virtual X display (Xvfb)";
+    std::string dir = hosttest::ScratchDir("host_window");
+    std::string settings = dir + "/xdg-config/vishost/config";
+    // A first run writes the default file with the size it opened at.
+    hosttest::ChildResult first =
+        hosttest::RunChild(dir, {"--plugin", hosttest::FakePlugin(), "--duration", "0.3"}, WindowEnv(x));
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(hosttest::ReadFile(settings).find("window-size = 640x480\n"), std::string::npos)
+        << hosttest::ReadFile(settings);
+    // A window placed by the file stays there (no window manager moves it),
+    // and the file's other lines survive.
+    std::ofstream(settings) << "# mine\nfps = 30\nwindow-size = 700x500\nwindow-position = 30,40\n";
+    hosttest::ChildResult placed =
+        hosttest::RunChild(dir, {"--plugin", hosttest::FakePlugin(), "--duration", "0.3"}, WindowEnv(x));
+    ASSERT_EQ(placed.status, 0) << placed.err;
+    EXPECT_EQ(hosttest::ReadFile(settings), "# mine\nfps = 30\nwindow-size = 700x500\nwindow-position = 30,40\n");
+    // The command line overrides the file, and the new size is remembered.
+    hosttest::ChildResult bigger = hosttest::RunChild(
+        dir, {"--plugin", hosttest::FakePlugin(), "--duration", "0.3", "--window-size", "800x600"}, WindowEnv(x));
+    ASSERT_EQ(bigger.status, 0) << bigger.err;
+    EXPECT_NE(hosttest::ReadFile(settings).find("window-size = 800x600\n"), std::string::npos)
+        << hosttest::ReadFile(settings);
+}
+
 TEST(HostWindowRun, KeysThePluginForwardsStepToTheNextSong) {
     VirtualDisplay x;
     if (x.display().empty()) GTEST_SKIP() << "no virtual X display (Xvfb)";
