@@ -18,8 +18,8 @@ namespace {
 // The options that make sense as standing defaults. Actions (--list,
 // --help), what one run is about (songs, outputs, stills, scripted keys) and
 // the switches that pick a mode stay on the command line.
-const char* const kDefaultKeys[] = {"fps",    "crf",    "video-preset", "threads",         "scale",
-                                    "plugin", "module", "window-size",  "window-position", "capture"};
+const char* const kDefaultKeys[] = {"fps",    "crf",         "bitrate",         "video-preset", "threads", "scale",
+                                    "plugin", "window-size", "window-position", "module",       "capture"};
 
 std::string Trim(const std::string& text) {
     std::size_t begin = text.find_first_not_of(" \t\r");

@@ -2,7 +2,7 @@
 // (~/.config/vishost/config) or the FILE of --settings FILE.
 //
 // Lines are "key = value", the key a long option's name without its dashes
-// (fps, crf, video-preset, threads, scale, plugin, module, window-size,
+// (fps, crf, bitrate, video-preset, threads, scale, plugin, module, window-size,
 // window-position, and capture, which names --capture's source without
 // turning capture on); '#' starts a comment line, and after a space ends a
 // value (a value in double quotes is kept whole); blank lines are skipped.

@@ -27,6 +27,7 @@ TEST(ConfigFile, EachLineIsAGoodDefaultOrAWarningNamingFileAndLine) {
         {"video-preset = fast", {"--video-preset=fast"}, nullptr},
         {"crf = 23\r", {"--crf=23"}, nullptr},
         {"threads = 4", {"--threads=4"}, nullptr},
+        {"bitrate = 8M", {"--bitrate=8M"}, nullptr},
         {"plugin = \"/opt/my vis/vis_x.so\"", {"--plugin=/opt/my vis/vis_x.so"}, nullptr},
         {"module = 1", {"--module=1"}, nullptr},
         {"window-size = 1280x960", {"--window-size=1280x960"}, nullptr},
