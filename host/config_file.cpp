@@ -28,6 +28,16 @@ std::string Trim(const std::string& text) {
     return text.substr(begin, end - begin + 1);
 }
 
+// A value without its quotes (a quoted value is kept whole) or without the
+// comment that a '#' after a space starts.
+std::string Unquote(const std::string& value) {
+    std::size_t close = value.rfind('"');
+    if (!value.empty() && value.front() == '"' && close > 0) return value.substr(1, close - 1);
+    for (std::size_t at = value.find('#'); at != std::string::npos; at = value.find('#', at + 1))
+        if (at > 0 && (value[at - 1] == ' ' || value[at - 1] == '\t')) return Trim(value.substr(0, at));
+    return value;
+}
+
 bool IsDefaultKey(const std::string& key) {
     for (const char* k : kDefaultKeys)
         if (key == k) return true;
@@ -101,14 +111,7 @@ ConfigDefaults ParseConfigText(const std::string& text, const std::string& path)
             continue;
         }
         std::string key = Trim(trimmed.substr(0, eq)), value = Trim(trimmed.substr(eq + 1));
-        if (value.size() >= 2 && value.front() == '"' && value.rfind('"') > 0) {
-            value = value.substr(1, value.rfind('"') - 1);  // quoted: kept whole
-        } else {
-            std::size_t comment = value.find('#');
-            while (comment != std::string::npos && comment > 0 && value[comment - 1] != ' ' && value[comment - 1] != '\t')
-                comment = value.find('#', comment + 1);
-            if (comment != std::string::npos && comment > 0) value = Trim(value.substr(0, comment));
-        }
+        value = Unquote(value);
         std::string why = Judge(key, value);
         if (!why.empty()) {
             defaults.warnings.push_back(path + ":" + std::to_string(number) + ": " + why + "; line ignored");

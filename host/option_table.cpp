@@ -281,9 +281,9 @@ const OptionSpec kOptions[] = {
 
     {"--settings", nullptr, kValue, "FILE", OptionValue::File, nullptr, "Defaults:",
      "read the defaults from FILE instead of $XDG_CONFIG_HOME/vishost/config (~/.config/vishost/config): lines "
-     "of key = value named by the long options (fps, crf, bitrate, video-preset, threads, scale, plugin, module, capture "
-     "for --capture's source, window-size, window-position), # for comments; the command line overrides them, "
-     "and a window run remembers its size and position there",
+     "of key = value named by the long options (fps, crf, bitrate, video-preset, threads, scale, plugin, module, "
+     "capture for --capture's source, window-size, window-position), # for comments; the command line overrides "
+     "them, and a window run remembers its size and position there",
      [](S& s, V v, E e) { return Path("--settings", v, s.o.settings, e); }, nullptr},
 
     {"--quiet", nullptr, kFlag, nullptr, OptionValue::None, nullptr, "Messages:", "print errors only",
