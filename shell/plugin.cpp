@@ -108,10 +108,21 @@ void Release(const winampVisModule* module) {
     BX_FatalHandler = nullptr;
 }
 
+// Releases what was set up, then shows what failed. Closing the window
+// posted a quit message, which would end the box's own message loop at
+// once: it is taken out of the queue first (the answer to the host says
+// that the plug-in is done).
+void ReleaseAndShow(const winampVisModule* module, const PluginFailure& failure) {
+    Release(module);
+    MSG quit;
+    while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    ShowFailure(module, failure.message, failure.caption[0] ? failure.caption : nullptr);
+}
+
 // A failure after the start was taken: release, then tell the user.
 int FailStart(const winampVisModule* module, const PluginFailure& failure) {
-    Release(module);
-    ShowFailure(module, failure.message, failure.caption[0] ? failure.caption : nullptr);
+    ReleaseAndShow(module, failure);
     g_running = false;
     return 1;
 }
@@ -149,7 +160,6 @@ int Init(winampVisModule* module) {
         return 1;
     }
 
-    BringOnScreen(ScreenX, ScreenY, kClientWidth, kClientHeight);
     PluginWindow = CreateWindowExA(WS_EX_APPWINDOW | WS_EX_TOOLWINDOW, PLUGIN_WINDOW_CLASS, module->description,
                                    WS_VISIBLE | WS_SYSMENU, ScreenX, ScreenY, kClientWidth, kClientHeight,
                                    module->hwndParent, nullptr, module->hDllInstance, nullptr);
@@ -165,6 +175,13 @@ int Init(winampVisModule* module) {
     GetClientRect(PluginWindow, &client);
     SetWindowPos(PluginWindow, nullptr, 0, 0, 2 * kClientWidth - client.right, 2 * kClientHeight - client.bottom,
                  SWP_NOZORDER | SWP_NOMOVE);
+    RECT outer;
+    if (GetWindowRect(PluginWindow, &outer)) {
+        std::int32_t x = outer.left, y = outer.top;
+        BringOnScreen(x, y, outer.right - outer.left, outer.bottom - outer.top);
+        if (x != outer.left || y != outer.top)
+            SetWindowPos(PluginWindow, nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
     ShowWindow(PluginWindow, SW_SHOWNORMAL);
 
     BX_FatalHandler = ThrowPluginFailure;
@@ -182,8 +199,7 @@ int Render(winampVisModule* module) {
     } catch (const PluginFailure& f) {
         // Released here, so the card's screen is gone before the box shows;
         // the host then calls Quit, which finds nothing left but the settings.
-        Release(module);
-        ShowFailure(module, f.message, f.caption[0] ? f.caption : nullptr);
+        ReleaseAndShow(module, f);
         return 1;
     }
 }

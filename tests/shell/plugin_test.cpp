@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "device/bx_device.h"
 #include "glide_host.h"
 #include "plugin.h"
 #include "win32_host.h"
@@ -261,6 +262,29 @@ TEST_F(PluginTest, FatalSetUpErrorsReleaseEverythingAndInitAnswersOne) {
         module_->Quit(module_);
         EXPECT_TRUE(g_boxes.empty());
     }
+}
+
+// A fatal error in a frame: Render releases everything, shows the message
+// and answers 1; the host's Quit then finds nothing left to release.
+TEST_F(PluginTest, AFatalErrorInAFrameEndsThePluginNotTheHost) {
+    ASSERT_EQ(module_->Init(module_), 0);
+    ASSERT_EQ(module_->Render(module_), 0);
+    const auto swap = BX_Device.swapBuffers;
+    BX_Device.swapBuffers = [](std::int32_t) { BX_FatalError("Cannot swap", "BX_SwapBuffers"); };
+    EXPECT_EQ(module_->Render(module_), 1);
+    BX_Device.swapBuffers = swap;
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].text, "Cannot swap");
+    EXPECT_EQ(g_boxes[0].caption, "BX_SwapBuffers");
+    EXPECT_EQ(g_boxes[0].owner, parent_);
+    EXPECT_EQ(PluginWindowNow(), nullptr);
+    int code = -1;
+    EXPECT_FALSE(Pump(&code)) << "no quit message left behind by the plug-in's own closing";
+    module_->Quit(module_);
+    EXPECT_EQ(g_boxes.size(), 1u);
+    ASSERT_EQ(module_->Init(module_), 0) << "and it starts again";
+    EXPECT_EQ(module_->Render(module_), 0);
+    module_->Quit(module_);
 }
 
 // A start while one runs fails at once with its own message and leaves the

@@ -41,15 +41,33 @@ PLUGIN_DIR="$HOME_DIR/Plugins"
 winpath() { local p="Z:$1"; echo "${p//\//\\}"; }
 
 # Runs winhost with the staged plug-in; its output (without CRs) in $WORK/out.
+# Every message box is checked: one not named with --expect-box fails the run.
 status=0
 winhost() {
     status=0
-    wine "$HOME_DIR/winhost.exe" --plugin "$(winpath "$PLUGIN_DIR/vis_ondrel.dll")" "$@" </dev/null \
+    wine "$HOME_DIR/winhost.exe" --plugin "$(winpath "$PLUGIN_DIR/vis_ondrel.dll")" --check-boxes "$@" </dev/null \
         >"$WORK/out.raw" 2>"$WORK/err" || status=$?
     tr -d '\r' <"$WORK/out.raw" >"$WORK/out"
 }
 expect() {
     grep -qxF -- "$1" "$WORK/out" || { cat "$WORK/out" "$WORK/err"; fail "no line \"$1\""; }
+}
+expect_status() {
+    [ "$status" -eq "$1" ] || { cat "$WORK/out" "$WORK/err"; fail "winhost exited with $status, not $1"; }
+    expect 'host: alive'
+}
+# A failed start: exactly one message box, holding TEXT, owned by the host's
+# window with no card's screen in front of it; Init answered 1, the DLL was
+# freed and the host lives on.
+expect_failed_start() {
+    expect_status 1
+    [ "$(grep -c '^message box: ' "$WORK/out")" -eq 1 ] || { cat "$WORK/out"; fail "not exactly one message box"; }
+    grep -q "^message box: .*$1" "$WORK/out" || { cat "$WORK/out"; fail "no message box with \"$1\""; }
+    grep -q '^message box owner: host window; card window: \(none\|behind it\)$' "$WORK/out" ||
+        { cat "$WORK/out"; fail "the box is not the host window's, in front of the card's screen"; }
+    expect 'run 1 init: 1'
+    expect 'run 1 freelibrary: vis thread'
+    expect 'run 1 unloaded: yes'
 }
 
 # Data for the frames from the native host: the demo song at 40 frames a second.
@@ -61,7 +79,7 @@ make_dump() {
 case "$CASE" in
 load)
     winhost --list
-    [ "$status" -eq 0 ] || fail "winhost --list exited with $status"
+    expect_status 0
     expect 'plugin: "Brelvix 3Dfx Ondrel"'
     expect 'modules: 1'
     expect 'module 0: "3Dfx Ondrel"'
@@ -69,13 +87,23 @@ load)
     ;;
 config)
     # Config on the host's main thread: its box, owned by the host's window.
-    winhost --config --msgbox-log "$(winpath "$WORK/boxes.log")"
-    [ "$status" -eq 0 ] || { cat "$WORK/out" "$WORK/err"; fail "winhost exited with $status"; }
+    winhost --config --expect-box 'Configuration: '
+    expect_status 0
     expect 'config: called'
-    expect 'freelibrary: ok'
-    tr -d '\r' <"$WORK/boxes.log" >"$WORK/boxes"
-    [ "$(wc -l <"$WORK/boxes")" -eq 1 ] && grep -q '^Configuration: .*\\n' "$WORK/boxes" ||
-        { cat "$WORK/boxes"; fail "no two-line box with the caption Configuration"; }
+    [ "$(grep -c '^message box: Configuration: .*\\n' "$WORK/out")" -eq 1 ] ||
+        { cat "$WORK/out"; fail "no one two-line box with the caption Configuration"; }
+    expect 'message box owner: host window; card window: none'
+    ;;
+config-running)
+    # Winamp's preferences page while the plug-in runs: the DLL loaded again
+    # on the main thread, Config, FreeLibrary; the running plug-in goes on.
+    make_dump 40
+    winhost --dump "$(winpath "$WORK/dump.bin")" --config-at 10 --expect-box 'Configuration: '
+    expect_status 0
+    expect 'config: called'
+    expect 'run 1 frames: 40'
+    expect 'run 1 ended: stopped by host'
+    expect 'run 1 unloaded: yes'
     ;;
 settings)
     # Fresh folder: the window opens at 50,50 with a client area of 288 x 256;
@@ -83,7 +111,7 @@ settings)
     # process and a new process both read it back.
     make_dump 12
     winhost --dump "$(winpath "$WORK/dump.bin")" --no-delay --move-at 4:123,77 --runs 2
-    [ "$status" -eq 0 ] || { cat "$WORK/out"; fail "winhost exited with $status"; }
+    expect_status 0
     grep -q '^run 1 window: "3Dfx Ondrel" at 50,50 outer [0-9]*x[0-9]* client 288x256$' "$WORK/out" ||
         { cat "$WORK/out"; fail "the window is not at 50,50 with a 288 x 256 client area"; }
     grep -q '^run 1 window at quit: "3Dfx Ondrel" at 123,77 ' "$WORK/out" || { cat "$WORK/out"; fail "not moved"; }
@@ -92,7 +120,7 @@ settings)
     # The card's screen is a window of the board's own, 640 x 480 inside.
     grep -q '^run 2 other window: ".*" at -\?[0-9]*,-\?[0-9]* outer [0-9]*x[0-9]* client 640x480$' "$WORK/out" ||
         { cat "$WORK/out"; fail "no 640 x 480 screen window of the card"; }
-    expect 'freelibrary: ok'
+    expect 'run 2 unloaded: yes'
     tr -d '\r' <"$PLUGIN_DIR/plugin.ini" >"$WORK/ini"
     grep -qx '\[3Dfx Ondrel\]' "$WORK/ini" && grep -qx 'Screen_x=123' "$WORK/ini" && grep -qx 'Screen_y=77' "$WORK/ini" ||
         { cat "$PLUGIN_DIR/plugin.ini"; fail "plugin.ini does not hold the moved position"; }
@@ -106,15 +134,100 @@ escape)
     # window; a second run after Quit works; FreeLibrary returns.
     make_dump 40
     winhost --dump "$(winpath "$WORK/dump.bin")" --escape-at 5 --runs 2
-    [ "$status" -eq 0 ] || { cat "$WORK/out"; fail "winhost exited with $status"; }
+    expect_status 0
     for run in 1 2; do
         expect "run $run init: 0"
         expect "run $run frames: 5"
         expect "run $run ended: WM_QUIT (0)"
         expect "run $run window at quit: none"
+        expect "run $run freelibrary: vis thread"
+        expect "run $run unloaded: yes"
     done
     expect 'host key releases: 2'
-    expect 'freelibrary: ok'
+    ;;
+starts)
+    # Ten starts and stops by the host, the DLL freed on the main thread
+    # and loaded again for the next; each start draws its frames.
+    make_dump 6
+    winhost --dump "$(winpath "$WORK/dump.bin")" --no-delay --frames 3 --runs 10
+    expect_status 0
+    for run in $(seq 1 10); do
+        expect "run $run init: 0"
+        expect "run $run frames: 3"
+        expect "run $run ended: stopped by host"
+        expect "run $run freelibrary: main thread"
+        expect "run $run unloaded: yes"
+    done
+    ;;
+stop-in-frame)
+    # The host's stop arrives while a frame is drawn (a large internal
+    # picture makes the frame long): the frame ends, then Quit, FreeLibrary.
+    make_dump 20
+    GH_SCALE=4 winhost --dump "$(winpath "$WORK/dump.bin")" --no-delay --stop-in-frame 5
+    expect_status 0
+    expect 'run 1 stopped during frame: 5'
+    expect 'run 1 frames: 6'
+    expect 'run 1 ended: stopped by host'
+    expect 'run 1 freelibrary: main thread'
+    expect 'run 1 unloaded: yes'
+    ;;
+pause)
+    # Paused for half a second after frame 5: no Render meanwhile, the
+    # plug-in's window still served; then it plays on; the song stops after
+    # frame 15: one frame of zeros, no more frames, and the host stops it.
+    make_dump 40
+    winhost --dump "$(winpath "$WORK/dump.bin")" --pause-at 5:500 --song-stop-at 15
+    expect_status 0
+    expect 'run 1 renders while paused: 0'
+    grep -q '^run 1 frames: 1[5-9]$' "$WORK/out" || { cat "$WORK/out"; fail "not 15 to 19 frames before the stop"; }
+    expect 'run 1 zero frames: 1'
+    expect 'run 1 ended: stopped by host'
+    ;;
+twice)
+    # Two starts at once: one runs, the other fails at once with its own
+    # box (not behind the card's screen) and does not hold up the first.
+    make_dump 20
+    winhost --dump "$(winpath "$WORK/dump.bin")" --no-delay --twice --frames 10 --expect-box 'is already running'
+    expect_status 1
+    [ "$(grep -c '^message box: ' "$WORK/out")" -eq 1 ] || { cat "$WORK/out"; fail "not exactly one message box"; }
+    grep -q '^message box owner: host window; card window: \(none\|behind it\)$' "$WORK/out" ||
+        { cat "$WORK/out"; fail "the box is not the host window's, in front of the card's screen"; }
+    [ "$(grep -cx 'run [12] init: 0' "$WORK/out")" -eq 1 ] && [ "$(grep -cx 'run [12] init: 1' "$WORK/out")" -eq 1 ] ||
+        { cat "$WORK/out"; fail "not one start that runs and one that fails"; }
+    grep -qx 'run [12] frames: 10' "$WORK/out" || { cat "$WORK/out"; fail "the running start did not draw"; }
+    expect 'run 1 unloaded: yes'
+    ;;
+no-glide|no-board|no-video-mode)
+    # Set-up faults of the card: no glide2x.dll at all (the plug-in still
+    # loads and lists), a glide2x.dll whose hardware query fails, one whose
+    # grSstWinOpen fails.
+    make_dump 4
+    case "$CASE" in
+        no-glide) rm "$HOME_DIR/glide2x.dll"; text='glide2x.dll cannot be loaded'
+            winhost --list
+            expect_status 0
+            expect 'modules: 1' ;;
+        no-board) export GH_BOARD=0; text='No 3Dfx accelerator was found' ;;
+        no-video-mode) export GH_REFUSE_WINOPEN=1; text='Cannot set video mode' ;;
+    esac
+    winhost --dump "$(winpath "$WORK/dump.bin")" --no-delay --expect-box "$text"
+    expect_failed_start "$text"
+    [ "$CASE" != no-glide ] || grep -q "beside winamp.exe" "$WORK/out" || fail "the box does not say where to put it"
+    ;;
+off-screen)
+    # A position saved off every monitor opens the window on the nearest one.
+    printf '[3Dfx Ondrel]\r\nScreen_x=5000\r\nScreen_y=-3000\r\n' >"$PLUGIN_DIR/plugin.ini"
+    make_dump 3
+    winhost --dump "$(winpath "$WORK/dump.bin")" --no-delay
+    expect_status 0
+    screen="$(sed -n 's/^host screen: //p' "$WORK/out")"
+    line="$(grep '^run 1 window: ' "$WORK/out")" || { cat "$WORK/out"; fail "no window"; }
+    [[ "$line" =~ at\ (-?[0-9]+),(-?[0-9]+)\ outer\ ([0-9]+)x([0-9]+) ]] || fail "no window position in: $line"
+    x=${BASH_REMATCH[1]} y=${BASH_REMATCH[2]} w=${BASH_REMATCH[3]} h=${BASH_REMATCH[4]}
+    [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le "${screen%x*}" ] && [ $((y + h)) -le "${screen#*x}" ] ||
+        fail "the window is not wholly on the $screen screen: $line"
+    # The saved position comes back as the place the window was brought to.
+    tr -d '\r' <"$PLUGIN_DIR/plugin.ini" | grep -qx "Screen_x=$x" || { cat "$PLUGIN_DIR/plugin.ini"; fail "not saved"; }
     ;;
 pixels)
     # The same data through the Windows build and the native build: the
@@ -128,7 +241,7 @@ pixels)
     done
     make_dump 120 "${stills[@]}"
     winhost --dump "$(winpath "$WORK/dump.bin")" --no-delay "${picks[@]}"
-    [ "$status" -eq 0 ] || { cat "$WORK/out" "$WORK/err"; fail "winhost exited with $status"; }
+    expect_status 0
     total=0 differ=0
     for f in "${frames[@]}"; do
         [ -s "$WORK/win-$f.ppm" ] || { cat "$WORK/out"; fail "frame $f not written"; }
@@ -158,13 +271,8 @@ missing-walls|damaged-walls|empty-walls|missing-ondrel)
         empty-*) : >"$PLUGIN_DIR/$model" ;;
     esac
     make_dump 4
-    winhost --dump "$(winpath "$WORK/dump.bin")" --no-delay --msgbox-log "$(winpath "$WORK/boxes.log")"
-    [ "$status" -eq 1 ] || { cat "$WORK/out" "$WORK/err"; fail "exit status $status, not 1"; }
-    tr -d '\r' <"$WORK/boxes.log" >"$WORK/boxes"
-    [ "$(wc -l <"$WORK/boxes")" -eq 1 ] || { cat "$WORK/boxes"; fail "not exactly one message box"; }
-    grep -q ": Cannot find the $model file\$" "$WORK/boxes" || { cat "$WORK/boxes"; fail "wrong message box"; }
-    expect 'run 1 init: 1'
-    expect 'freelibrary: ok'
+    winhost --dump "$(winpath "$WORK/dump.bin")" --no-delay --expect-box "Cannot find the $model file"
+    expect_failed_start "Error: Cannot find the $model file"
     ;;
 exports|imports)
     dump() { "$OBJDUMP" -p "$1"; }
