@@ -2,9 +2,12 @@
 # An install into a temporary DESTDIR: the layout of both components, relative
 # run-time paths only, and an installed vishost that renders from another
 # folder (also after the tree is moved) without writing under its prefix.
-# Usage: install_test.sh BUILD_DIR
+# Usage: install_test.sh BUILD_DIR [C_COMPILER [FLAGS]] (the build's own, so a
+# sanitizer build's library links)
 set -euo pipefail
 build="$1"
+cc="${2:-cc}"
+read -r -a cflags <<<"${3:-}"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
@@ -43,7 +46,7 @@ C
 pc="$(find "$tmp/dev" -name glide2x.pc)"
 [ -n "$pc" ] || fail "no glide2x.pc"
 if command -v pkg-config >/dev/null; then
-  cc "$tmp/probe.c" -o "$tmp/probe" $(PKG_CONFIG_PATH="$(dirname "$pc")" pkg-config --cflags --libs glide2x) \
+  "$cc" "${cflags[@]}" "$tmp/probe.c" -o "$tmp/probe" $(PKG_CONFIG_PATH="$(dirname "$pc")" pkg-config --cflags --libs glide2x) \
     -Wl,-rpath,"$(dirname "$(dirname "$pc")")" || fail "a Glide program does not build against glide2x.pc"
   "$tmp/probe" || fail "the Glide program found no board"
 fi
