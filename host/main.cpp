@@ -27,6 +27,7 @@
 #include "demo_song.h"
 #include "frame_capture.h"
 #include "frame_clock.h"
+#include "frame_fit.h"
 #include "glide_host.h"
 #include "host_window.h"
 #include "interrupt.h"
@@ -164,6 +165,7 @@ public:
 
 private:
     void ConfigureBoard();
+    bool OpenWindow(std::string& error);
     bool PlanRun(std::string& error);
     bool PlanOffline(std::string& error);
     LoopResult Loop(winampVisModule& module, bool& outputfailed);
@@ -185,16 +187,31 @@ private:
 };
 
 // --threads and --scale go to the software board before the plug-in opens
-// its screen; without them the board keeps its own settings (GH_THREADS,
-// GH_SCALE).
+// its screen (a --size without --scale picks the scale that covers it);
+// without them the board keeps its own settings (GH_THREADS, GH_SCALE).
 void Host::ConfigureBoard() {
     GH_Config config;
     GH_GetConfig(&config);
     if (options_.threads > 0) config.threads = options_.threads;
-    if (options_.scale > 0) config.scale = options_.scale;
+    if (options_.scale > 0)
+        config.scale = options_.scale;
+    else if (options_.width > 0)
+        config.scale = CoveringScale(options_.width, options_.height, options_.crop ? FitMode::Crop : FitMode::Pad);
     GH_SetConfig(&config);
     GH_GetConfig(&config);
     scale_ = config.scale;
+}
+
+// The window: the card's screen at the board's scale, or the --size frame.
+bool Host::OpenWindow(std::string& error) {
+    display_ = std::make_unique<WindowOutput>();
+    const bool framed = options_.width > 0;
+    if (!display_->Open("vishost: " + std::string(Text(plugin_.header->description)),
+                        framed ? options_.width : 640 * scale_, framed ? options_.height : 480 * scale_, options_.window,
+                        error))
+        return false;
+    if (framed) display_->SetFrame(options_.width, options_.height, options_.crop ? FitMode::Crop : FitMode::Pad);
+    return true;
 }
 
 bool Host::PlanRun(std::string& error) {
@@ -231,22 +248,14 @@ bool Host::PlanRun(std::string& error) {
         plan_.ownclock = std::make_unique<CaptureClock>(*live_);
         plan_.clock = plan_.ownclock.get();
         if (plan_.mode == HostMode::Headless) return true;
-        display_ = std::make_unique<WindowOutput>();
-        if (!display_->Open("vishost: " + std::string(Text(plugin_.header->description)), 640 * scale_, 480 * scale_,
-                           options_.window, error))
-            return false;
+        if (!OpenWindow(error)) return false;
         capture_ = std::make_unique<FrameCapture>();
         return true;
     }
     std::vector<std::string> songs;
     if (!ExpandPlaylist(options_.playlist, songs, error)) return false;
     const bool window = plan_.mode == HostMode::Window;
-    if (window) {
-        display_ = std::make_unique<WindowOutput>();
-        if (!display_->Open("vishost: " + std::string(Text(plugin_.header->description)), 640 * scale_, 480 * scale_,
-                           options_.window, error))
-            return false;
-    }
+    if (window && !OpenWindow(error)) return false;
     playback_ = std::make_unique<Playback>(songs, startUs, durationUs, window, !options_.nodelay);
     std::string warning;
     if (!playback_->Open(error, warning)) return false;

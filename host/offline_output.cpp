@@ -14,6 +14,9 @@
 
 bool OfflineOutput::Prepare(const HostOptions& options, std::string& error) {
     video_ = {options.videopreset, options.crf, options.bitrate, options.verbosity == Verbosity::Verbose};
+    framewidth_ = options.width;
+    frameheight_ = options.height;
+    fit_ = options.crop ? FitMode::Crop : FitMode::Pad;
     if (!options.output.empty()) {
         if (!ClassifyOutput(options.output, target_, error)) return false;
         if (target_.kind == OutputKind::Video && !CheckVideoSettings(target_.path, video_, error)) return false;
@@ -52,6 +55,7 @@ bool OfflineOutput::Start(Sound& sound, unsigned fps, std::uint64_t frames, std:
                 break;
         }
         if (!writer) return false;
+        if (framewidth_ > 0) writer = MakeFittingWriter(std::move(writer), framewidth_, frameheight_, fit_);
         writer_ = std::make_unique<WriterThread>(std::move(writer));
     }
     progress_ = std::make_unique<Progress>(frames, fps, CurrentVerbosity() == Verbosity::Quiet ? nullptr : stderr);
@@ -65,7 +69,13 @@ bool OfflineOutput::Frame(std::uint64_t frame, const FrameCapture& capture, std:
     }
     bool still = nextstill_ < stills_.size() && stills_[nextstill_].frame == frame;
     if (writer_ || still) capture.Copy(width_, height_, picture_);
-    if (still) Rgb565ToRgb(picture_, rgb_);
+    if (still && framewidth_ > 0) {
+        if (!stillfitter_) stillfitter_ = std::make_unique<PictureFitter>(framewidth_, frameheight_, fit_);
+        stillfitter_->Fit(picture_, fitted_);
+        Rgb565ToRgb(fitted_, rgb_);
+    } else if (still) {
+        Rgb565ToRgb(picture_, rgb_);
+    }
     if (writer_ && !writer_->Hand(picture_, error)) return Failed();
     for (; nextstill_ < stills_.size() && stills_[nextstill_].frame <= frame; ++nextstill_)
         if (stills_[nextstill_].frame == frame && !WritePng(stills_[nextstill_].path, rgb_, error)) return Failed();

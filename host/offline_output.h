@@ -13,6 +13,7 @@
 
 #include "sound.h"
 #include "frame_capture.h"
+#include "frame_fit.h"
 #include "frame_writer.h"
 #include "options.h"
 #include "output_path.h"
@@ -57,7 +58,10 @@ private:
     std::unique_ptr<Progress> progress_;
     VideoSettings video_;
     unsigned fps_ = 60;
-    Picture565 picture_;
+    Picture565 picture_, fitted_;
     RgbFrame rgb_;
+    int framewidth_ = 0, frameheight_ = 0;  // --size; 0: the picture's own
+    FitMode fit_ = FitMode::Pad;
+    std::unique_ptr<PictureFitter> stillfitter_;
     int width_ = 0, height_ = 0;  // fixed by the first frame
 };

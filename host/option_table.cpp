@@ -120,6 +120,20 @@ bool ParsePair(const std::string& text, char sep, int min, int& a, int& b) {
            a >= min && b >= min;
 }
 
+// "WxH", both even, from 32x32 to 7680x4320.
+bool ParseSize(const std::string& text, int& width, int& height) {
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    int w = 0, h = 0;
+    if (!Whole(text.substr(0, x), 32, 7680, w) || !Whole(text.substr(x + 1), 32, 4320, h) || w % 2 || h % 2)
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+const char* const kFitModes[] = {"pad", "crop", nullptr};
+
 // A path option's value: anything but empty.
 bool Path(const char* name, const std::string& value, std::string& field, std::string& error) {
     if (value.empty()) {
@@ -233,6 +247,21 @@ const OptionSpec kOptions[] = {
      "the board's internal resolution: the picture, the window and every output K times wider and higher, 1 to 4 "
      "(default: GH_SCALE, or 1; --scale 3 gives 1920 x 1440)",
      [](S& s, V v, E) { return Whole(v, 1, 4, s.o.scale); }, "a scale from 1 to 4"},
+
+    {"--size", nullptr, kValue, "WxH", OptionValue::Text, nullptr, nullptr,
+     "the frame of the video, the PNG frames and the window, such as 1920x1080, 1280x720 or 3840x2160: the "
+     "board renders at the scale that covers it (unless --scale is given) and the 4:3 picture is fitted into "
+     "it as --fit says",
+     [](S& s, V v, E) { return ParseSize(v, s.o.width, s.o.height); },
+     "WIDTHxHEIGHT in even numbers from 32x32 to 7680x4320 (such as 1920x1080)"},
+    {"--fit", nullptr, kValue, "HOW", OptionValue::Choice, kFitModes, nullptr,
+     "how the picture fits a --size of another shape: pad (the whole picture between black bars, the default) "
+     "or crop (the picture fills the frame, its top and bottom cut off)",
+     [](S& s, V v, E) {
+         s.o.crop = v == "crop";
+         return v == "crop" || v == "pad";
+     },
+     "pad or crop"},
 
     {"--plugin", nullptr, kValue, "PATH", OptionValue::File, nullptr, "The plug-in:",
      "plug-in to load (default: vis_ondrel.so beside vishost, or installed in ../lib/vis_ondrel)",

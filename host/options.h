@@ -70,6 +70,8 @@ struct HostOptions {
     int scale = 0;               // --scale: the board's internal resolution scale; 0: the board's default
     WindowPlace window;          // --window-size, --window-position
     std::string settings;        // --settings: the defaults file; empty: $XDG_CONFIG_HOME/vishost/config
+    int width = 0, height = 0;   // --size: the frame the picture is fitted into; 0: the picture's own size
+    bool crop = false;           // --fit crop: the picture fills the frame, cut; else padded with black bars
 };
 
 // The preset names --video-preset takes, fastest first, null-terminated.

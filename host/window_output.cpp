@@ -118,6 +118,13 @@ bool WindowOutput::Pump(HWND target) {
     return !closed_;
 }
 
+void WindowOutput::SetFrame(int fw, int fh, FitMode mode) {
+    framewidth_ = fw;
+    frameheight_ = fh;
+    fit_ = mode;
+    if (renderer_) SDL_RenderSetLogicalSize(renderer_, fw, fh);
+}
+
 void WindowOutput::Show(const FrameCapture& capture) {
     if (renderer_ == nullptr) return;
     int w = capture.width(), h = capture.height();
@@ -126,12 +133,19 @@ void WindowOutput::Show(const FrameCapture& capture) {
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, w, h);
         texturewidth_ = w;
         textureheight_ = h;
-        SDL_RenderSetLogicalSize(renderer_, w, h);
+        SDL_RenderSetLogicalSize(renderer_, framewidth_ > 0 ? framewidth_ : w, framewidth_ > 0 ? frameheight_ : h);
     }
     if (texture_ == nullptr) return;
     SDL_UpdateTexture(texture_, nullptr, capture.pixels565().data(), w * 2);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    if (framewidth_ > 0) {
+        const FitGeometry g = FitInto(w, h, framewidth_, frameheight_, fit_);
+        const SDL_Rect source{g.source.x, g.source.y, g.source.w, g.source.h};
+        const SDL_Rect target{g.target.x, g.target.y, g.target.w, g.target.h};
+        SDL_RenderCopy(renderer_, texture_, &source, &target);
+    } else {
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    }
     ++shown_;
     double since = std::chrono::duration<double>(std::chrono::steady_clock::now() - fpsstart_).count();
     if (since >= 0.5) {
@@ -176,7 +190,7 @@ void WindowOutput::DrawOverlay() {
         char text[32];
         std::snprintf(text, sizeof text, "%.1f FPS", fps_);
         int width = static_cast<int>(std::strlen(text)) * (kGlyphWidth + 1) * scale;
-        SDL_Rect box{texturewidth_ - width - 14, 8, width + 8, line + 6};
+        SDL_Rect box{(framewidth_ > 0 ? framewidth_ : texturewidth_) - width - 14, 8, width + 8, line + 6};
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 170);
         SDL_RenderFillRect(renderer_, &box);
         SDL_SetRenderDrawColor(renderer_, 255, 255, 0, 255);
@@ -195,7 +209,14 @@ void WindowOutput::SaveScreenshot(const FrameCapture& capture) {
     int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
     std::string name = ScreenshotName(local, ms), error;
     RgbFrame rgb;
-    capture.ToRgb(capture.width(), capture.height(), rgb);
+    if (framewidth_ > 0) {
+        Picture565 picture, fitted;
+        capture.Copy(capture.width(), capture.height(), picture);
+        PictureFitter(framewidth_, frameheight_, fit_).Fit(picture, fitted);
+        Rgb565ToRgb(fitted, rgb);
+    } else {
+        capture.ToRgb(capture.width(), capture.height(), rgb);
+    }
     if (WritePng(name, rgb, error))
         Warn("screenshot saved as %s", name.c_str());
     else

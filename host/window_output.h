@@ -16,6 +16,7 @@
 
 #include "frame_capture.h"
 #include "options.h"
+#include "frame_fit.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -34,6 +35,10 @@ public:
     // Opens the window for a picture of width x height, of the size and at
     // the place `place` asks for where it does. False with a one-line reason.
     bool Open(const std::string& title, int width, int height, const WindowPlace& place, std::string& error);
+
+    // Shows the picture fitted into a frame of fw x fh (--size, --fit), as
+    // the offline outputs do; screenshots get that frame too.
+    void SetFrame(int fw, int fh, FitMode mode);
 
     // The window's size and position now; none (width 0) in full screen.
     WindowPlace Place() const;
@@ -58,6 +63,8 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     int texturewidth_ = 0, textureheight_ = 0;
+    int framewidth_ = 0, frameheight_ = 0;  // 0: the picture's own size
+    FitMode fit_ = FitMode::Pad;
     bool closed_ = false;
     unsigned keys_ = 0;
     bool help_ = false, showfps_ = false, screenshot_ = false;

@@ -59,6 +59,10 @@ TEST(HostCli, OptionsPickModeSongAndLength) {
     EXPECT_EQ(o.verbosity, Verbosity::Quiet);
     EXPECT_EQ(o.videopreset, "slow");
     EXPECT_EQ(o.crf, 23);
+    ASSERT_EQ(Parse({"--size", "1920x1080", "--fit", "crop"}, o, error), ParseResult::Run) << error;
+    EXPECT_EQ(o.width, 1920);
+    EXPECT_EQ(o.height, 1080);
+    EXPECT_TRUE(o.crop);
     ASSERT_EQ(Parse({"--bitrate=8M"}, o, error), ParseResult::Run) << error;
     EXPECT_EQ(o.bitrate, 8000000u);
     ASSERT_EQ(Parse({"--bitrate", "2500k"}, o, error), ParseResult::Run) << error;
@@ -92,7 +96,8 @@ TEST(HostCli, ContradictionsAndBadValuesAreRefused) {
         {"--threads", "0"},                    {"--threads", "65"},        {"--threads", "many"},
         {"--scale", "0"},                      {"--scale", "5"},           {"--scale", "2.5"},
         {"--bitrate", "50k"},                  {"--bitrate", "fast"},      {"--bitrate", "1G"},
-        {"--bitrate", "-8M"},
+        {"--bitrate", "-8M"},                  {"--size", "1920"},         {"--size", "1921x1080"},
+        {"--size", "16x16"},                   {"--size", "8000x4000"},    {"--fit", "stretch"},
     };
     for (const std::vector<std::string>& args : bad) {
         HostOptions o;
