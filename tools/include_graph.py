@@ -16,7 +16,9 @@ circle), or when it leads from a folder into one above it in the stage order
 
 Prints the rooms by floor, the circles, the back arrows and a summary line:
   rooms R floors F arrows A back B circles C
---edges prints every arrow; --dot writes the map for Graphviz.
+--edges prints every arrow; --dot writes the map for Graphviz; --check
+exits with status 1 when there is a circle or an arrow back up (a test runs
+it on platform/glide).
 """
 import argparse
 import os
@@ -26,7 +28,7 @@ import sys
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 # A declaration at file scope: a line that starts in column 0 and names a
 # GL_ function before "(" and ends its statement with ";" before any "{".
-DECL_FN = re.compile(r'^(?!\s)(?!//)[^;{}()]*?\b(GL_\w+)\s*\(', re.M)
+DECL_FN = re.compile(r'^(?!\s)(?!//)[^;{}()\n]*?\b(GL_\w+)\s*\(', re.M)
 DECL_VAR = re.compile(r'^extern\s+[^;()]*?\b(gl_\w+)\s*;', re.M)
 DEF_VAR = re.compile(r'^(?:extern\s+)?(?:const\s+)?[\w:<>]+\s+(gl_\w+)\s*(?:=[^;]*)?[;{]', re.M)
 
@@ -169,9 +171,10 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     ap.add_argument('root', nargs='?', default=os.path.join(os.path.dirname(__file__), '..', 'platform', 'glide'))
     ap.add_argument('--skip', action='append', default=None, help='folders to leave out (default: include, tools)')
-    ap.add_argument('--stages', default='api,board,draw', help='folders from the top stage down')
+    ap.add_argument('--stages', default='api,board,draw,host,base', help='folders from the top stage down')
     ap.add_argument('--edges', action='store_true')
     ap.add_argument('--dot', metavar='FILE')
+    ap.add_argument('--check', action='store_true', help='fail on a circle or an arrow back up')
     args = ap.parse_args()
     skip = set(args.skip if args.skip is not None else ['include', 'tools'])
     rooms, edges = build(args.root, skip)
@@ -211,6 +214,8 @@ def main():
             out.write('}\n')
     print('rooms %d floors %d arrows %d back %d circles %d' %
           (len(rooms), max(floor.values(), default=-1) + 1, len(edges), len(back), len(cycles)))
+    if args.check and (back or cycles):
+        sys.exit(1)
 
 
 if __name__ == '__main__':

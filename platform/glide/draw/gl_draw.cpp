@@ -2,7 +2,7 @@
 // rounding (gl_draw.h), built here once from the Bayer matrix.
 #include "gl_draw.h"
 
-#include "gl_tables.h"
+#include "base/gl_tables.h"
 
 const GLPatterns& GL_Patterns()
 {

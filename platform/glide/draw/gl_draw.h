@@ -13,8 +13,8 @@
 // AVX2 build of the same table).
 #pragma once
 
-#include "gl_limits.h"
-#include "gl_state.h"
+#include "base/gl_limits.h"
+#include "base/gl_state.h"
 
 #include <cstdint>
 

@@ -8,7 +8,7 @@
 // constexpr: the profiles (gl_spanprofiles.h) are normalised at compile time.
 #pragma once
 
-#include "gl_state.h"
+#include "base/gl_state.h"
 
 #include <cstdint>
 

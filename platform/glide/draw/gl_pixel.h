@@ -1,4 +1,4 @@
-// gl_pixel.h: the per-pixel stages of the board that do not touch texture
+// draw/gl_pixel.h: the per-pixel stages of the board that do not touch texture
 // memory: depth encoding and comparison, the combine units, fog and blending
 // arithmetic. Inline, used by the span routine (draw/gl_span.h) and the clear.
 // Each stage is a template over one pixel (int32_t) or a block (GLVI,
@@ -16,7 +16,7 @@
 //   meaning f / 256.
 #pragma once
 
-#include "gl_state.h"
+#include "base/gl_state.h"
 #include "gl_vec.h"
 
 #include <cstdint>

@@ -36,9 +36,9 @@
 // mode is on, dc.aux is not null.
 #pragma once
 
+#include "base/gl_stats.h"
 #include "gl_draw.h"
 #include "gl_pixel.h"
-#include "gl_stats.h"
 #include "gl_texel.h"
 #include "gl_vec.h"
 

@@ -11,9 +11,9 @@
 // order, and the generic routine (all words live) last.
 #pragma once
 
+#include "base/gl_presets.h"
 #include "gl_draw.h"
 #include "gl_normalise.h"
-#include "gl_presets.h"
 #include "gl_span.h"
 
 #include <array>

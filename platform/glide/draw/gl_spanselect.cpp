@@ -11,9 +11,9 @@
 // would list.
 #include "gl_spanselect.h"
 
-#include "gl_host.h"
 #include "gl_spanprofiles.h"
 #include "gl_spanwide.h"
+#include "host/gl_host.h"
 
 #include <cstdio>
 #include <mutex>

@@ -1,4 +1,4 @@
-// gl_vec.h: the value types of a span routine's block, one lane per pixel of
+// draw/gl_vec.h: the value types of a span routine's block, one lane per pixel of
 // GL_BLOCK, as GCC vector types: whatever the processor, each operation on a
 // block is one expression that the compiler maps onto its widest vectors
 // (one 8-lane AVX2 operation, or two 4-lane SSE ones).
@@ -9,7 +9,7 @@
 // GL_Pick and GL_True let the same text serve both.
 #pragma once
 
-#include "gl_limits.h"
+#include "base/gl_limits.h"
 
 #include <cstdint>
 #include <cstring>
