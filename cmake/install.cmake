@@ -37,18 +37,24 @@ install(FILES ${BX_LINUX_DIR}/${BX_DESKTOP_ID}.metainfo.xml DESTINATION ${CMAKE_
         COMPONENT runtime)
 install(FILES ${BX_LINUX_DIR}/${BX_DESKTOP_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         COMPONENT runtime)
-install(FILES ${BX_LINUX_DIR}/vishost.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
-        RENAME vishost COMPONENT runtime)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright DESTINATION ${BX_DOC_DIR} COMPONENT runtime)
 
 # Made at build time: the icon's PNG sizes (from the SVG), the man pages (from
-# the programs' --help), the compressed changelog.
+# the programs' --help), the bash completion (from vishost's option table),
+# the compressed changelog.
 set(BX_GENERATED_DIR ${CMAKE_BINARY_DIR}/share)
+set(BX_COMPLETION ${BX_GENERATED_DIR}/bash-completion/vishost)
+add_custom_command(OUTPUT ${BX_COMPLETION}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${BX_GENERATED_DIR}/bash-completion
+  COMMAND vishost-completion ${BX_COMPLETION}
+  DEPENDS vishost-completion VERBATIM
+  COMMENT "Writing vishost's bash completion from its option table")
+install(FILES ${BX_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT runtime)
 set(BX_ICON_SIZES 16 24 32 48 64 128 256)
 find_program(BX_RSVG_CONVERT rsvg-convert)
 find_program(BX_HELP2MAN help2man)
 find_program(BX_GZIP gzip)
-set(BX_GENERATED_FILES)
+set(BX_GENERATED_FILES ${BX_COMPLETION})
 if(BX_RSVG_CONVERT)
   foreach(size ${BX_ICON_SIZES})
     set(png ${BX_GENERATED_DIR}/icons/${size}/${BX_DESKTOP_ID}.png)
