@@ -29,9 +29,32 @@ LRESULT CALLBACK PluginWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
 // characters with the terminator.
 bool SettingsPathFor(const char* moduleName, char* out, std::size_t size);
 
-// SettingsPathFor of the module named by instance, into MAX_PATH characters.
-// False, with out empty, when the module's name cannot be had in full.
-bool SettingsPath(HINSTANCE instance, char out[MAX_PATH]);
+// "plugin.ini" in folder (a separator put between them when folder ends in
+// none). False, with out empty, for no folder or a result longer than size.
+bool SettingsPathIn(const char* folder, char* out, std::size_t size);
+
+// The user's settings file of an installed copy on Linux:
+// $XDG_CONFIG_HOME/vis_ondrel/plugin.ini, or $HOME/.config/vis_ondrel/plugin.ini
+// when XDG_CONFIG_HOME is unset or relative; the folders are made 0700 when
+// missing. False (always on Windows) when neither names a folder or the
+// folder cannot be made.
+bool ConfigSettingsPath(char* out, std::size_t size);
+
+// The settings folder the host names in answer to IPC_GETINIDIRECTORY
+// (SendMessageA(host, WM_USER, 0, 335)); false when host is no window or
+// answers none.
+bool HostSettingsFolder(HWND host, char* out, std::size_t size);
+
+// The settings file of a module of that name: beside it when its folder
+// takes new files, else in hostFolder (may be null) when that one does, else
+// ConfigSettingsPath, else beside it all the same. False, with out empty,
+// when the name gives no settings file (SettingsPathFor).
+bool ChooseSettingsPath(const char* moduleName, const char* hostFolder, char* out, std::size_t size);
+
+// Reads "Screen_x" and "Screen_y" of section into ScreenX/ScreenY: from first,
+// falling back to second (may be null) for a key first lacks, and to the
+// current value for one both lack.
+void ReadSettingsFiles(const char* section, const char* first, const char* second);
 
 // Moves a window of the given outer size whose top-left corner x, y puts it
 // off every monitor into the work area of the nearest one; a place that
@@ -47,7 +70,9 @@ struct PluginFailure {
 };
 [[noreturn]] void ThrowPluginFailure(const char* message, const char* context);
 
-// Reads "Screen_x" and "Screen_y" of the module's section into ScreenX/ScreenY,
-// the current values as defaults; and writes them back ("%d").
+// Chooses the module's settings file (ChooseSettingsPath with the host's
+// answer) and reads "Screen_x" and "Screen_y" of the module's section from
+// it and from the file beside the module (ReadSettingsFiles); WriteSettings
+// writes them ("%d") to the file chosen then.
 void ReadSettings(const winampVisModule* module);
 void WriteSettings(const winampVisModule* module);
