@@ -18,6 +18,6 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   libsdl2-dev libsndfile1-dev libfftw3-dev libpng-dev libpulse-dev pulseaudio pulseaudio-utils \
   netpbm imagemagick ffmpeg xvfb xauth valgrind binutils python3 \
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev \
-  wine wine32:i386 \
+  wine wine32:i386 nsis \
   dpkg-dev file lintian desktop-file-utils appstream help2man librsvg2-bin \
   >/dev/null

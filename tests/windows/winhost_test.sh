@@ -274,6 +274,51 @@ missing-walls|damaged-walls|empty-walls|missing-ondrel)
     winhost --dump "$(winpath "$WORK/dump.bin")" --no-delay --expect-box "Cannot find the $model file"
     expect_failed_start "Error: Cannot find the $model file"
     ;;
+installer)
+    # The installer, silent, into the Winamp folder the registry names (one
+    # with a space), then its uninstaller: in place exactly the plug-in, its
+    # files, glide2x.dll beside winamp.exe, the uninstaller and its
+    # Add/Remove Programs entry; afterwards exactly what was there before.
+    # A glide2x.dll already there (a wrapper's) is neither replaced nor removed.
+    setup="$(ls "$STAGE"/../vis_ondrel-*-setup.exe 2>/dev/null | head -1)"
+    [ -n "$setup" ] || fail "no installer beside $STAGE (cmake --build build-win32 --target package_win32)"
+    amp="$WORK/My Winamp"
+    mkdir -p "$amp"
+    echo 'not really winamp' >"$amp/winamp.exe"
+    key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\vis_ondrel'
+    reg() { wine reg "$@" </dev/null >/dev/null 2>&1; }
+    reg add 'HKCU\Software\Winamp' /ve /d "$(winpath "$amp")" /f || fail "cannot name the Winamp folder in the registry"
+    files() { (cd "$amp" && find . -type f | sort); }
+    uninstall() {
+        wine "$amp/Plugins/Uninstall vis_ondrel.exe" /S </dev/null >/dev/null 2>&1 || fail "the uninstaller failed"
+        # It runs from a copy of itself that removes the original.
+        for _ in $(seq 1 300); do [ -e "$amp/Plugins/Uninstall vis_ondrel.exe" ] || break; sleep 0.2; done
+        for _ in $(seq 1 50); do reg query "$key" /reg:32 || break; sleep 0.2; done
+    }
+    for wrapper in no yes; do
+        [ "$wrapper" = no ] || echo 'a Glide wrapper' >"$amp/glide2x.dll"
+        before="$(files)"
+        wine "$setup" /S </dev/null >/dev/null 2>&1 || fail "the silent install failed"
+        added="$(comm -13 <(echo "$before") <(files))"
+        want="$(printf '%s\n' ./Plugins/README-vis_ondrel.txt './Plugins/Uninstall vis_ondrel.exe' \
+            ./Plugins/{vis_ondrel.dll,ondrel.bxo,walls.bxo,chrome.pcx,lattice.pcx,tunnel.pcx,portal.bmp,halo.bmp,ondrel.tab} |
+            sort)"
+        [ "$wrapper" = yes ] || want="$(printf '%s\n%s\n' "$want" ./glide2x.dll | sort)"
+        [ "$added" = "$want" ] || { echo "installed:"; echo "$added"; echo "wanted:"; echo "$want"; fail "install ($wrapper wrapper)"; }
+        for f in Plugins/vis_ondrel.dll Plugins/walls.bxo glide2x.dll; do
+            [ "$wrapper" = yes ] && [ "$f" = glide2x.dll ] && continue
+            cmp -s "$amp/$f" "$STAGE/../package/$f" || fail "$f is not the package's"
+        done
+        [ "$wrapper" = no ] || grep -qx 'a Glide wrapper' "$amp/glide2x.dll" || fail "the wrapper's glide2x.dll was replaced"
+        reg query "$key" /reg:32 || fail "no Add/Remove Programs entry"
+        uninstall
+        [ "$(files)" = "$before" ] || { files; fail "the uninstall left or took files ($wrapper wrapper)"; }
+        [ "$wrapper" = yes ] || [ ! -d "$amp/Plugins" ] || fail "the Plugins folder the installer made is left"
+        reg query "$key" /reg:32 && fail "the Add/Remove Programs entry is left"
+    done
+    reg delete 'HKCU\Software\Winamp' /f
+    true
+    ;;
 exports|imports)
     dump() { "$OBJDUMP" -p "$1"; }
     exports() { dump "$1" | awk '/\[Ordinal\/Name Pointer\] Table/{t=1;next} t&&/^\t\[/{print $3} t&&/^$/{t=0}'; }
