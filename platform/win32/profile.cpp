@@ -257,7 +257,8 @@ BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCST
         const bool have = find_section(ini, section.c_str(), begin, end);
         if (lpKeyName == nullptr) {
             if (!have) return ProfileEdit::Keep;
-            ini.lines.erase(ini.lines.begin() + static_cast<long>(begin - 1), ini.lines.begin() + static_cast<long>(end));
+            ini.lines.erase(ini.lines.begin() + static_cast<long>(begin - 1),
+                            ini.lines.begin() + static_cast<long>(end));
         } else if (have) {
             const std::size_t at = find_key(ini, begin, end, keyname.c_str());
             if (at != end) {

@@ -89,7 +89,8 @@ bool follow_links(const char* path, std::string& target) {
         if (hops == kMaxLinks || n <= 0 || static_cast<std::size_t>(n) >= sizeof link) return false;
         std::string dir, base;
         split_path(target, dir, base);
-        target = link[0] == '/' ? std::string(link, static_cast<std::size_t>(n)) : dir + "/" + std::string(link, static_cast<std::size_t>(n));
+        const std::string next(link, static_cast<std::size_t>(n));
+        target = next[0] == '/' ? next : dir + "/" + next;
     }
 }
 
@@ -100,7 +101,7 @@ pid_t temporary_pid(const char* name, const std::string& base) {
     auto number = [&p](long long& value) {
         const char* digits = p;
         value = 0;
-        while (*p >= '0' && *p <= '9' && value < (1LL << 31)) value = value * 10 + (*p++ - '0');
+        while (*p >= '0' && *p <= '9' && value < (1LL << 40)) value = value * 10 + (*p++ - '0');
         return p != digits;
     };
     long long pid = 0, count = 0;
@@ -140,9 +141,9 @@ public:
         int vanished = 0;
         while (fd_ < 0) {
             // Read-only when another user's lock file is there (flock needs no more).
-            int fd = open(name_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+            int fd = open(name_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
             if (fd < 0 && errno == EACCES) {
-                fd = open(name_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+                fd = open(name_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
                 // Gone in between (its holder removed it), or, again and
                 // again, the folder may not be written.
                 if (fd < 0 && errno == ENOENT && ++vanished < 3) continue;
@@ -259,7 +260,7 @@ bool replace(const std::string& target, const std::string& data, const struct st
 // Reads a regular file whole without blocking on anything else; st is its status.
 ProfileRead read_file(const char* path, std::string& data, struct stat& st) {
     data.clear();
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? ProfileRead::Missing : ProfileRead::Refused;
     const bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && read_all(fd, data);
     close(fd);

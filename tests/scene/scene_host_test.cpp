@@ -1,7 +1,7 @@
 // The real plug-in run by vishost as a child process, from a folder of its
-// own: the settings file Quit writes, and the set-up's fatal errors (the
-// message shown, Init answering 1, no Quit). Child processes are run with the
-// host tests' helpers.
+// own: the settings file Quit writes (and leaves alone when it is read-only),
+// and the set-up's fatal errors (the message shown, Init answering 1, no
+// Quit). Child processes are run with the host tests' helpers.
 #include <fstream>
 
 #include "../host/host_child.h"
@@ -40,6 +40,28 @@ TEST(SceneHost, QuitWritesTheSettingsFileBesideThePlugin) {
 
 // A fatal set-up error shows its message, then Init answers 1 and the host
 // goes on (vishost then ends with 1 itself): the plug-in never ends it.
+// A read-only settings file (refused to root as well, as on Windows) is read
+// but not written: Quit ends quietly, without a message box, and the file
+// keeps its bytes and mode; nothing is left beside it.
+TEST(SceneHost, QuitLeavesAReadOnlySettingsFileAsItIs) {
+    const std::string dir = PluginFolder(), ini = dir + "/plugin.ini";
+    const std::string kept = "[Other Vis]\r\nmode=2\r\n[3Dfx Ondrel]\r\nScreen_x=70\r\nScreen_y=60\r\n";
+    std::ofstream(ini, std::ios::binary) << kept;
+    chmod(ini.c_str(), 0444);
+    const ChildResult r = Host(dir, 5, {"--move-at", "2:120,80"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("frames: 5"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find(": "), std::string::npos) << "no message box (\"caption: text\"), no error: " << r.err;
+    EXPECT_EQ(hosttest::ReadFile(ini), kept);
+    struct stat st{};
+    stat(ini.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    for (const auto& e : scene_test::fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename();
+        EXPECT_TRUE(name.find("plugin.ini") != 0 || name == "plugin.ini") << name << " is left beside it";
+    }
+}
+
 TEST(SceneHost, SetUpErrorsShowTheirMessageAndInitFails) {
     struct Case {
         const char* name;

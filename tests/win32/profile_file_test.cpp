@@ -117,7 +117,8 @@ struct Case {
 };
 
 TEST_F(ProfileFileTest, EveryCaseKeepsTheOtherSection) {
-    const auto plain = [](const std::string&, const std::string& path, std::string& real, std::vector<std::string>& names) {
+    const auto plain = [](const std::string&, const std::string& path, std::string& real,
+                          std::vector<std::string>& names) {
         Put(path, kStart, 0644);
         real = path;
         names = {"plugin.ini"};
@@ -251,7 +252,8 @@ TEST_F(ProfileFileTest, EveryCaseKeepsTheOtherSection) {
          [](const std::string& path) {
              EXPECT_EQ(InChild([&] {
                            const bool read = GetPrivateProfileIntA("3Dfx Ondrel", "Screen_x", 50, path.c_str()) != 50;
-                           return WritePrivateProfileStringA("3Dfx Ondrel", "Screen_x", "7", path.c_str()) || read ? 0 : 1;
+                           const BOOL wrote = WritePrivateProfileStringA("3Dfx Ondrel", "Screen_x", "7", path.c_str());
+                           return wrote || read ? 0 : 1;
                        }),
                        1)
                  << "refused without blocking (114: the call blocked until the alarm)";
