@@ -9,7 +9,7 @@ build="$1"
 cc="${2:-cc}"
 read -r -a cflags <<<"${3:-}"
 tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
+trap 'chmod -R u+w "$tmp" 2>/dev/null; rm -rf "$tmp"' EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
 DESTDIR="$tmp/root" cmake --install "$build" --prefix /usr --component runtime >/dev/null
@@ -51,21 +51,28 @@ if command -v pkg-config >/dev/null; then
   "$tmp/probe" || fail "the Glide program found no board"
 fi
 
-# vishost from another folder, with a fresh home: finds its plug-in by itself,
-# writes the still where it was asked to, and nothing under the prefix.
+# vishost from another folder, with a fresh home, as a user who cannot write
+# the installed tree (as on a real system): it finds its plug-in by itself,
+# writes the still where it was asked to, and nothing under the prefix. Root
+# runs it as nobody; anyone else on a tree made read-only.
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  command -v setpriv >/dev/null || fail "setpriv (util-linux) is needed to run as another user"
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  chmod 755 "$tmp"
+fi
 snapshot() { (cd "$1" && find . \( -type d -printf '%p/\n' \) -o -printf '%p %s %T@\n' | sort); }
 run_from_elsewhere() {
   local prefix="$1" work="$tmp/work"
   rm -rf "$work" && mkdir -p "$work/home"
+  if [ ${#as_user[@]} -gt 0 ]; then chown -R 65534:65534 "$work"; else chmod -R a-w "$prefix"; fi
   snapshot "$prefix" >"$tmp/before"
   (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
-     "$prefix/bin/vishost" --quiet --still 30:still.png) || fail "$prefix/bin/vishost did not render"
+     "${as_user[@]}" "$prefix/bin/vishost" --quiet --still 30:still.png) || fail "$prefix/bin/vishost did not render"
   [ -s "$work/still.png" ] || fail "no still in the working folder"
   snapshot "$prefix" >"$tmp/after"
-  # plugin.ini beside the plug-in is the plug-in's own business until it
-  # moves to the user's configuration folder for unwritable installs.
-  diff <(grep -v '/plugin.ini ' "$tmp/before") <(grep -v '/plugin.ini ' "$tmp/after") >&2 \
-    || fail "vishost wrote under its prefix"
+  [ ${#as_user[@]} -gt 0 ] || chmod -R u+w "$prefix"
+  diff "$tmp/before" "$tmp/after" >&2 || fail "vishost wrote under its prefix"
 }
 run_from_elsewhere "$root"
 # Relocatable: the same tree moved elsewhere still runs.
