@@ -19,7 +19,17 @@ CASE="$1" STAGE="$2" NATIVE="$3" OBJDUMP="$4" REFERENCE="${5:-}"
 WORK="$(mktemp -d)"
 own_prefix=""
 cleanup() {
-    if [ -n "$own_prefix" ]; then WINEPREFIX="$own_prefix" wineserver -k 2>/dev/null || true; fi
+    chmod -R u+w "$WORK" 2>/dev/null || true
+    if [ -n "$own_prefix" ] && [ -d "$own_prefix" ]; then
+        WINEPREFIX="$own_prefix" wineserver -k 2>/dev/null || true
+        WINEPREFIX="$own_prefix" wineserver -w 2>/dev/null || true
+        # The server's socket folder, named by the prefix's device and inode.
+        local server d
+        server="$(printf 'server-%x-%x' $(stat -c '%d %i' "$own_prefix"))"
+        for d in "${TMPDIR:-/tmp}"/wine-* "${TMPDIR:-/tmp}/.wine-$(id -u)"; do
+            [ -d "$d/$server" ] && rm -rf "${d:?}/$server"
+        done
+    fi
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -27,6 +37,9 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The unwritable-folder case needs a Wine server of its own: the server
+# opens the files, so it must run with the rights the case gives winhost.
+if [ "$CASE" = unwritable ]; then unset WINEPREFIX; fi
 if [ -z "${WINEPREFIX:-}" ] && [ "$CASE" != exports ] && [ "$CASE" != imports ]; then
     own_prefix="$WORK/prefix"
     export WINEPREFIX="$own_prefix"
@@ -273,6 +286,35 @@ missing-walls|damaged-walls|empty-walls|missing-ondrel)
     make_dump 4
     winhost --dump "$(winpath "$WORK/dump.bin")" --no-delay --expect-box "Cannot find the $model file"
     expect_failed_start "Error: Cannot find the $model file"
+    ;;
+unwritable)
+    # A plug-in folder that takes no new files (Program Files without
+    # administrator rights): plugin.ini goes to the folder the host names for
+    # IPC_GETINIDIRECTORY, and the next start reads it from there. Root
+    # writes anywhere, so as root winhost runs without the capabilities that
+    # let it.
+    chmod a-w "$PLUGIN_DIR"
+    folder="$WORK/settings"
+    mkdir -p "$folder"
+    as_user=()
+    if [ "$(id -u)" -eq 0 ]; then
+        as_user=(setpriv --bounding-set=-dac_override,-dac_read_search --)
+    elif touch "$PLUGIN_DIR/probe" 2>/dev/null; then
+        fail "cannot make a folder unwritable here"
+    fi
+    make_dump 8
+    for run in 1 2; do
+        status=0
+        "${as_user[@]}" wine "$HOME_DIR/winhost.exe" --plugin "$(winpath "$PLUGIN_DIR/vis_ondrel.dll")" --check-boxes \
+            --settings-folder "$(winpath "$folder")" --dump "$(winpath "$WORK/dump.bin")" --no-delay \
+            $([ $run -eq 1 ] && echo --move-at 2:140,90) </dev/null >"$WORK/out.raw" 2>"$WORK/err" || status=$?
+        tr -d '\r' <"$WORK/out.raw" >"$WORK/out"
+        expect_status 0
+        grep -q '^host settings folder questions: [1-9]' "$WORK/out" || { cat "$WORK/out"; fail "the host was not asked"; }
+    done
+    grep -q '^run 1 window: "3Dfx Ondrel" at 140,90 ' "$WORK/out" || { cat "$WORK/out"; fail "not read back"; }
+    [ ! -e "$PLUGIN_DIR/plugin.ini" ] || fail "plugin.ini was written into the unwritable folder"
+    tr -d '\r' <"$folder/plugin.ini" | grep -qx 'Screen_x=140' || fail "plugin.ini is not in the host's settings folder"
     ;;
 installer)
     # The installer, silent, into the Winamp folder the registry names (one
