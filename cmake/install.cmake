@@ -41,7 +41,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright DESTINATION ${BX_
 
 # Made at build time: the icon's PNG sizes (from the SVG), the man pages (from
 # the programs' --help), the bash completion (from vishost's option table),
-# the compressed changelog.
+# the metainfo's screenshot (rendered by vishost), the compressed changelog.
 set(BX_GENERATED_DIR ${CMAKE_BINARY_DIR}/share)
 set(BX_COMPLETION ${BX_GENERATED_DIR}/bash-completion/vishost)
 add_custom_command(OUTPUT ${BX_COMPLETION}
@@ -54,7 +54,15 @@ set(BX_ICON_SIZES 16 24 32 48 64 128 256)
 find_program(BX_RSVG_CONVERT rsvg-convert)
 find_program(BX_HELP2MAN help2man)
 find_program(BX_GZIP gzip)
-set(BX_GENERATED_FILES ${BX_COMPLETION})
+# The picture the AppStream metainfo shows (published at the URL it names,
+# not installed): a still of the demo song, whatever the builder's settings.
+set(BX_SCREENSHOT ${BX_GENERATED_DIR}/screenshots/vis_ondrel.png)
+add_custom_command(OUTPUT ${BX_SCREENSHOT}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${BX_GENERATED_DIR}/screenshots
+  COMMAND vishost --quiet --settings /dev/null --still 300:${BX_SCREENSHOT}
+  DEPENDS vishost vis_ondrel glide2x win32 ondrel_models VERBATIM
+  COMMENT "Rendering the metainfo's screenshot")
+set(BX_GENERATED_FILES ${BX_COMPLETION} ${BX_SCREENSHOT})
 if(BX_RSVG_CONVERT)
   foreach(size ${BX_ICON_SIZES})
     set(png ${BX_GENERATED_DIR}/icons/${size}/${BX_DESKTOP_ID}.png)

@@ -52,6 +52,12 @@ zcat "$usr/share/man/man1/vishost.1.gz" | grep -qF -- '\-\-still' || fail "the m
 zcat "$usr/share/doc/vis-ondrel/changelog.gz" | head -1 | grep -qF "($version)" || fail "the changelog's top entry is not $version"
 grep -q "<release version=\"$version\"" "$usr/share/metainfo/example.brelvix.vis_ondrel.metainfo.xml" \
   || fail "the metainfo's releases lack $version"
+# The metainfo's screenshot is the picture the build rendered, at its size.
+shot="$build/share/screenshots/vis_ondrel.png"
+[ -s "$shot" ] || fail "the build rendered no screenshot"
+size="$(file "$shot" | grep -o '[0-9]* x [0-9]*' | tr -d ' ')"
+grep -q "width=\"${size%x*}\" height=\"${size#*x}\">https://.*/vis_ondrel.png<" \
+  "$usr/share/metainfo/example.brelvix.vis_ondrel.metainfo.xml" || fail "the metainfo's screenshot is not the $size picture"
 grep -qx 'Exec=vishost %F' "$usr/share/applications/example.brelvix.vis_ondrel.desktop" || fail "Exec line"
 mkdir "$tmp/work"
 (cd "$tmp/work" && env -u DISPLAY -u WAYLAND_DISPLAY HOME="$tmp/work" "$usr/bin/vishost" --quiet --still 10:still.png) \
