@@ -10,10 +10,15 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace {
+
+// A file that is not a settings file at all (a picture named by mistake) is
+// told in a few lines, not one a line.
+constexpr std::size_t kMaxWarnings = 10;
 
 // The options that make sense as standing defaults. Actions (--list,
 // --help), what one run is about (songs, outputs, stills, scripted keys) and
@@ -121,6 +126,11 @@ ConfigDefaults ParseConfigText(const std::string& text, const std::string& path)
             defaults.args.push_back("--" + key + "=" + value);
         }
     }
+    if (defaults.warnings.size() > kMaxWarnings) {
+        const std::size_t more = defaults.warnings.size() - kMaxWarnings;
+        defaults.warnings.resize(kMaxWarnings);
+        defaults.warnings.push_back(path + ": " + std::to_string(more) + " more lines ignored");
+    }
     return defaults;
 }
 
@@ -162,7 +172,18 @@ void ApplyConfigAfterParse(const ConfigDefaults& defaults, HostOptions& options)
     if (options.capture && options.capturesource.empty()) options.capturesource = defaults.capturesource;
 }
 
-bool SaveWindowPlace(const std::string& path, const WindowPlace& place, std::string& error) {
+bool SaveWindowPlace(const std::string& given, const WindowPlace& place, std::string& error) {
+    // A link (a settings file kept with one's dotfiles) is written where it points.
+    std::error_code ec;
+    std::string path = given;
+    if (std::filesystem::is_symlink(given, ec)) {
+        std::filesystem::path target = std::filesystem::weakly_canonical(given, ec);
+        if (!ec) path = target.string();
+    }
+    struct stat old;
+    const bool exists = stat(path.c_str(), &old) == 0;
+    // One the user may not write, or has made read-only, is left as it is.
+    if (exists && (access(path.c_str(), W_OK) != 0 || (old.st_mode & 0222) == 0)) return true;
     std::string text, why;
     int code = 0;
     if (!ReadText(path, text, why, code) && code != ENOENT) {
@@ -187,12 +208,14 @@ bool SaveWindowPlace(const std::string& path, const WindowPlace& place, std::str
     }
     if (!sized) out << size << '\n';
     if (place.positioned && !positioned) out << position << '\n';
+    if (exists && out.str() == text) return true;
     MakeParents(path);
     const std::string temporary = path + ".new-" + std::to_string(getpid());
     {
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
         file << out.str();
         file.close();
+        if (file && exists) chmod(temporary.c_str(), old.st_mode & 07777);
         if (!file) {
             error = "cannot write the settings file " + temporary + ": " + std::strerror(errno);
             std::remove(temporary.c_str());

@@ -8,7 +8,8 @@
 // value (a value in double quotes is kept whole); blank lines are skipped.
 // The defaults go before the command line, so the command line overrides
 // them. A line that cannot be used is left out with a warning that names the
-// file and the line. A window run writes its last size and position back.
+// file and the line (the first ten of them, then a count). A window run
+// writes its last size and position back.
 #pragma once
 
 #include <string>
@@ -38,6 +39,8 @@ bool ReadConfigDefaults(int argc, char** argv, std::string& path, ConfigDefaults
 void ApplyConfigAfterParse(const ConfigDefaults& defaults, HostOptions& options);
 
 // Sets window-size and window-position in the file at `path`, keeping its
-// other lines, by writing a new file beside it and renaming it over the old
-// one (its folder is made when missing). False with a one-line reason.
+// other lines and its mode, by writing a new file beside it and renaming it
+// over the old one (its folder is made when missing; a link is followed). A
+// file the user may not write, or one that already says so, is left as it
+// is. False with a one-line reason.
 bool SaveWindowPlace(const std::string& path, const WindowPlace& place, std::string& error);

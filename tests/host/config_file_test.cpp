@@ -77,6 +77,16 @@ TEST(ConfigFile, BadLinesAreLeftOutAndTheRestKeptInOrderWithTheirLineNumbers) {
     EXPECT_EQ(d.warnings[1].rfind("/home/u/.config/vishost/config:7: ", 0), 0u) << d.warnings[1];
 }
 
+TEST(ConfigFile, AFileOfGarbageGivesTenWarningsAndACount) {
+    std::string text;
+    for (int i = 0; i < 25; ++i) text += "\x89PNG garbage " + std::to_string(i) + "\n";
+    ConfigDefaults d = ParseConfigText(text + "fps = 30\n", "picture.png");
+    EXPECT_EQ(d.args, (std::vector<std::string>{"--fps=30"}));
+    ASSERT_EQ(d.warnings.size(), 11u);
+    EXPECT_EQ(d.warnings[9].rfind("picture.png:10: ", 0), 0u) << d.warnings[9];
+    EXPECT_EQ(d.warnings[10], "picture.png: 15 more lines ignored");
+}
+
 TEST(ConfigFile, CaptureNamesTheSourceOnlyWhenTheCommandLineCapturesWithoutOne) {
     ConfigDefaults d = ParseConfigText("capture = mic\n", "c");
     struct {
@@ -184,6 +194,37 @@ TEST(ConfigFile, TheWindowsPlaceReplacesItsLinesAndKeepsTheOthers) {
         EXPECT_EQ(hosttest::ReadFile(path), c.after) << "from \"" << (c.before ? c.before : "(no file)") << "\"";
         EXPECT_TRUE(ParseConfigText(hosttest::ReadFile(path), path).warnings.empty()) << "it reads back";
     }
+}
+
+TEST(ConfigFile, TheWindowsPlaceKeepsTheFilesModeAndLinkAndLeavesAReadOnlyFile) {
+    namespace fs = std::filesystem;
+    std::string dir = hosttest::ScratchDir("config_file");
+    WindowPlace place{800, 600, true, 30, 40};
+    const std::string expected = "fps = 30\nwindow-size = 800x600\nwindow-position = 30,40\n";
+    struct {
+        const char* name;
+        fs::perms mode;
+        bool link;
+        const char* after;  // the file's text afterwards
+    } cases[] = {
+        {"private", fs::perms::owner_read | fs::perms::owner_write, false, expected.c_str()},
+        {"linked", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read, true, expected.c_str()},
+        {"readonly", fs::perms::owner_read | fs::perms::group_read, false, "fps = 30\n"},
+    };
+    for (const auto& c : cases) {
+        std::string file = dir + "/" + c.name, path = file;
+        std::ofstream(file) << "fps = 30\n";
+        fs::permissions(file, c.mode);
+        if (c.link) fs::create_symlink(file, path = dir + "/" + c.name + ".link");
+        std::string error;
+        ASSERT_TRUE(SaveWindowPlace(path, place, error)) << c.name << ": " << error;
+        EXPECT_EQ(hosttest::ReadFile(file), c.after) << c.name;
+        EXPECT_EQ(fs::status(file).permissions(), c.mode) << c.name;
+        EXPECT_EQ(fs::is_symlink(path), c.link) << c.name;
+        fs::permissions(file, fs::perms::owner_all);
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().string().find(".new-"), std::string::npos) << "left behind: " << entry.path();
 }
 
 TEST(ConfigFile, VishostTakesItsDefaultsFromTheFileAndTheCommandLineOverridesThem) {
