@@ -64,9 +64,23 @@ constexpr std::size_t kMaxFileSize = 16u << 20;
 // cannot see (another pid namespace sharing the folder): it stays.
 constexpr time_t kStaleTemporaryAge = 60;
 constexpr auto kLockWait = std::chrono::seconds(5);
+// A waiter for the lock file tries again this often. A writer of this process
+// starts no sooner than kTurnGap after the last one of this process released
+// the lock file, and waits for that before it asks for the writer lock too:
+// so between two writes of a busy process the writers of other processes get
+// their turn, and so does a thread of this process that already waits.
+constexpr auto kLockPoll = std::chrono::microseconds(100);
+constexpr auto kTurnGap = std::chrono::microseconds(500);
 constexpr int kMaxLinks = 40;
 
 std::timed_mutex g_writer;
+// When this process last released the lock file (steady clock, nanoseconds).
+std::atomic<long long> g_released{0};
+
+void wait_for_turn() {
+    const Clock::time_point released{std::chrono::nanoseconds(g_released.load())};
+    std::this_thread::sleep_until(released + kTurnGap);
+}
 std::atomic<unsigned> g_temporaries{0};
 
 // Directory part of path ("." when it has none) and the file name after it.
@@ -137,7 +151,6 @@ void remove_stale_temporaries(const std::string& dir, const std::string& base) {
 class LockFile {
 public:
     LockFile(const std::string& target, Clock::time_point deadline) : name_(target + ".lock") {
-        auto pause = std::chrono::microseconds(200);
         int vanished = 0;
         while (fd_ < 0) {
             // Read-only when another user's lock file is there (flock needs no more).
@@ -163,8 +176,7 @@ public:
                     close(fd);
                     return;
                 }
-                std::this_thread::sleep_for(pause);
-                pause = std::min(pause * 2, std::chrono::microseconds(2000));
+                std::this_thread::sleep_for(kLockPoll);
             }
             struct stat named;
             if (lstat(name_.c_str(), &named) == 0 && named.st_dev == locked.st_dev && named.st_ino == locked.st_ino)
@@ -181,6 +193,7 @@ public:
         if (fd_ < 0) return;
         unlink(name_.c_str());
         close(fd_);
+        g_released = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
     }
     LockFile(const LockFile&) = delete;
     LockFile& operator=(const LockFile&) = delete;
@@ -282,10 +295,12 @@ ProfileRead w32_profile_read(const char* path, std::string& data) {
 
 bool w32_profile_update(const char* path, const std::function<ProfileEdit(ProfileRead, std::string&)>& edit) {
     const Clock::time_point deadline = Clock::now() + kLockWait;
+    wait_for_turn();
     // Waited for on the system clock (pthread_mutex_timedlock, which the
     // thread sanitizer knows); the lock file's wait keeps to the steady one.
     std::unique_lock<std::timed_mutex> writer(g_writer, std::chrono::system_clock::now() + kLockWait);
     if (!writer.owns_lock()) return fail(ERROR_SHARING_VIOLATION);
+    wait_for_turn();
 
     std::string target;
     struct stat st;
