@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <thread>
+
 std::uint64_t WinampClock::PositionUs(std::uint64_t frame, int delayMs) {
     return frame * static_cast<std::uint64_t>(delayMs) * 1000u;
 }
@@ -13,6 +15,24 @@ void WinampClock::Wait(int delayMs) {
 
 std::uint64_t FixedRateClock::PositionUs(std::uint64_t frame, int) {
     return frame / fps_ * 1000000u + frame % fps_ * 1000000u / fps_;
+}
+
+void FixedRateClock::Wait(int) {
+    if (!paced_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!started_) {
+        started_ = true;
+        start_ = now;
+    }
+    ++waited_;
+    const auto due = start_ + std::chrono::microseconds(PositionUs(waited_, 0));
+    // Far behind (the machine cannot keep up): start counting again from now
+    // rather than rushing frames out to catch up.
+    if (now - due > std::chrono::seconds(2)) {
+        start_ = now - std::chrono::microseconds(PositionUs(waited_, 0));
+        return;
+    }
+    std::this_thread::sleep_until(due);
 }
 
 std::uint64_t FixedRateClock::FramesFor(std::uint64_t us) const {

@@ -33,6 +33,7 @@
 #include "interrupt.h"
 #include "offline_output.h"
 #include "options.h"
+#include "output_path.h"
 #include "playback.h"
 #include "player.h"
 #include "playlist.h"
@@ -275,7 +276,10 @@ bool Host::PlanRun(std::string& error) {
 // to the song with a warning.
 bool Host::PlanOffline(std::string& error) {
     std::uint64_t durationUs = options_.duration > 0 ? static_cast<std::uint64_t>(options_.duration * 1e6 + 0.5) : 0;
-    auto clock = std::make_unique<FixedRateClock>(options_.fps);
+    if (!offline_.Prepare(options_, error)) return false;
+    // A live stream leaves at the rate it plays; a capture is paced by its source.
+    const bool paced = offline_.target().place == OutputPlace::Url && !live_;
+    auto clock = std::make_unique<FixedRateClock>(options_.fps, paced);
     const std::uint64_t songUs = sound_->DurationUs();
     if (!live_) {
         for (const StillRequest& still : options_.stills)
@@ -303,7 +307,6 @@ bool Host::PlanOffline(std::string& error) {
     }
     plan_.ownclock = std::move(clock);
     plan_.clock = plan_.ownclock.get();
-    if (!offline_.Prepare(options_, error)) return false;
     InstallInterruptHandlers();
     capture_ = std::make_unique<FrameCapture>();
     return true;
@@ -481,6 +484,7 @@ int main(int argc, char** argv) {
         case ParseResult::Error: std::fprintf(stderr, "vishost: %s\n", error.c_str()); return 2;
         case ParseResult::Run: break;
     }
+    if (options.output == "-") ReserveStandardOutput();
     // --list's answer is the report's first lines.
     SetVerbosity(options.list && options.verbosity == Verbosity::Normal ? Verbosity::Verbose : options.verbosity);
     ApplyConfigAfterParse(defaults, options);

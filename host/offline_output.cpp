@@ -20,8 +20,15 @@ bool OfflineOutput::Prepare(const HostOptions& options, std::string& error) {
     if (!options.output.empty()) {
         if (!ClassifyOutput(options.output, target_, error)) return false;
         if (target_.kind == OutputKind::Video && !CheckVideoSettings(target_.path, video_, error)) return false;
+        if (!target_.folder.empty()) {
+            if (!PrepareFrameFolder(target_.folder, error)) return false;
+            // A folder named without the '/' that asks for one may have been meant as a file.
+            if (options.output.back() != '/')
+                Warn("%s is a folder: the frames go into it as PNG pictures (frame-00000.png, ...)",
+                     target_.folder.c_str());
+        }
         std::string probe = target_.kind == OutputKind::PngFrames ? FramePath(target_.path, 0) : target_.path;
-        if (!PrepareOutputFile(probe, error)) return false;
+        if (target_.place == OutputPlace::File && !PrepareOutputFile(probe, error)) return false;
         if (target_.kind == OutputKind::Video && FindFfmpeg().empty()) {
             error = "ffmpeg is not installed, so " + target_.path + " cannot be made; write a .y4m stream instead";
             return false;
@@ -45,11 +52,13 @@ bool OfflineOutput::Start(Sound& sound, unsigned fps, std::uint64_t frames, std:
         std::unique_ptr<FrameWriter> writer;
         switch (target_.kind) {
             case OutputKind::PngFrames: writer = MakePngSequenceWriter(target_.path); break;
-            case OutputKind::Y4m: writer = MakeY4mFileWriter(target_.path, fps, error); break;
+            case OutputKind::Y4m:
+                writer = MakeY4mFileWriter(target_.path, fps, error, target_.place != OutputPlace::File);
+                break;
             case OutputKind::Video:
                 // frames 0: until the run is stopped (a capture ended by Ctrl+C);
                 // the sound track is cut to the frames written at the end.
-                writer = MakeVideoWriter(target_.path, fps, sound,
+                writer = MakeVideoWriter(target_.path, target_.place, fps, sound,
                                          frames != 0 ? FixedRateClock(fps).PositionUs(frames, 0) : kUntilStoppedUs, video_,
                                          error);
                 break;

@@ -205,7 +205,9 @@ const OptionSpec kOptions[] = {
      "X,Y (such as 100,80)"},
     {"--output", nullptr, kValue, "PATH", OptionValue::Output, nullptr, nullptr,
      "render offline, as fast as possible, to PNG frames (a folder, or a pattern like out/frame-%05d.png), a Y4M "
-     "stream (.y4m) or a video with sound through ffmpeg (.mp4, .mkv, .webm, .mov, .m4v, .avi)",
+     "stream (.y4m) or a video with sound through ffmpeg (.mp4, .mkv, .webm, .mov, .m4v, .avi), in a folder that "
+     "exists; - writes Y4M to standard output, a named pipe is written as a stream in place, and an rtmp://, "
+     "srt:// or udp:// URL gets H.264 and AAC in real time",
      [](S& s, V v, E e) { return Path("--output", v, s.o.output, e); }, nullptr},
     {"--still", nullptr, kValue, "FRAME:PNG", OptionValue::Text, nullptr, nullptr,
      "write frame FRAME (counted from 0) as a PNG picture; renders offline; may be given more than once",

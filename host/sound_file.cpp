@@ -222,7 +222,7 @@ public:
         }
         pid_t child = -1;
         int fd = SpawnReader({ffprobe, "-v", "error", "-select_streams", "a:0", "-show_entries",
-                              "stream=sample_rate:format=duration", "-of", "default=noprint_wrappers=1", path},
+                              "stream=sample_rate:format=duration", "-of", "default=noprint_wrappers=1", "file:" + path},
                              true, child);
         std::string text;
         if (fd >= 0) {
@@ -275,7 +275,7 @@ protected:
         Stop();
         char at[32];
         std::snprintf(at, sizeof at, "%.6f", static_cast<double>(frame) / rate_);
-        fd_ = SpawnReader({ffmpeg_, "-nostdin", "-v", "error", "-ss", at, "-i", path_, "-map", "0:a:0", "-f", "s16le",
+        fd_ = SpawnReader({ffmpeg_, "-nostdin", "-v", "error", "-ss", at, "-i", "file:" + path_, "-map", "0:a:0", "-f", "s16le",
                            "-acodec", "pcm_s16le", "-ac", "2", "-ar", std::to_string(rate_), "pipe:1"},
                           false, child_);
         return fd_ >= 0;

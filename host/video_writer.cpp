@@ -34,6 +34,7 @@
 #include "frame_clock.h"
 #include "interrupt.h"
 #include "options.h"
+#include "output_path.h"
 #include "part_file.h"
 #include "y4m_writer.h"
 
@@ -133,6 +134,25 @@ std::vector<std::string> CodecArgs(const Container& container, const VideoSettin
     return args;
 }
 
+// A URL's muxer: FLV for RTMP, MPEG-TS for SRT and UDP.
+const Container& StreamContainer(const std::string& url) {
+    static const Container flv{"", "flv", Codec::H264}, ts{"", "mpegts", Codec::H264};
+    return Lower(url.substr(0, 5)) == "rtmp:" ? flv : ts;
+}
+
+// A live stream: H.264 at a steady rate (the upload rate for the size, or
+// --bitrate) with a key frame every two seconds, and AAC.
+std::vector<std::string> StreamArgs(const VideoSettings& settings, int height, unsigned fps) {
+    const std::uint64_t rate = settings.bitrate != 0 ? settings.bitrate : UploadBitrate(height, fps);
+    const std::string gop = std::to_string(2 * fps);
+    std::vector<std::string> args{"-c:v", "libx264", "-preset", settings.preset.empty() ? "veryfast" : settings.preset,
+                                  "-b:v", Kbits(rate), "-maxrate", Kbits(rate), "-bufsize", Kbits(2 * rate),
+                                  "-g", gop, "-keyint_min", gop, "-sc_threshold", "0", "-pix_fmt", "yuv420p",
+                                  "-c:a", "aac", "-b:a", "160k"};
+    if (settings.crf >= 0) args.insert(args.begin() + 4, {"-crf", std::to_string(settings.crf)});
+    return args;
+}
+
 bool Executable(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
@@ -178,10 +198,11 @@ std::string LastLine(int fd) {
 
 class VideoWriter : public FrameWriter {
 public:
-    VideoWriter(std::string ffmpeg, const std::string& path, unsigned fps, std::unique_ptr<Sound> sound,
-                std::uint64_t audioUs, const VideoSettings& settings)
-        : ffmpeg_(std::move(ffmpeg)), part_(path), fps_(fps), sound_(std::move(sound)),
+    VideoWriter(std::string ffmpeg, const std::string& path, OutputPlace place, unsigned fps,
+                std::unique_ptr<Sound> sound, std::uint64_t audioUs, const VideoSettings& settings)
+        : ffmpeg_(std::move(ffmpeg)), path_(path), place_(place), fps_(fps), sound_(std::move(sound)),
           audioend_(FrameAtUs(audioUs, sound_->rate())), settings_(settings) {
+        if (place_ == OutputPlace::File) part_ = std::make_unique<PartFile>(path);
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
         sigaction(SIGPIPE, &ignore, &oldpipe_);
@@ -214,12 +235,12 @@ public:
             error = Failure();
             return false;
         }
-        return part_.Commit(error);
+        return !part_ || part_->Commit(error);
     }
 
 private:
     bool Spawn(int width, int height, std::string& error) {
-        const Container& container = *ContainerFor(ExtensionOf(part_.path()));
+        const Container& container = place_ == OutputPlace::Url ? StreamContainer(path_) : *ContainerFor(ExtensionOf(path_));
         const char* samples = std::endian::native == std::endian::little ? "s16le" : "s16be";
         // -xerror: a failed write (a full disk) is ffmpeg's failure too, not
         // only a message beside a successful exit.
@@ -229,9 +250,22 @@ private:
                                       "-framerate", std::to_string(fps_), "-i", "pipe:0",
                                       "-f", samples, "-ar", std::to_string(sound_->rate()), "-ac", "2", "-i", "pipe:3",
                                       "-map", "0:v:0", "-map", "1:a:0"};
-        std::vector<std::string> codec = CodecArgs(container, settings_, height, fps_);
+        std::vector<std::string> codec = place_ == OutputPlace::Url ? StreamArgs(settings_, height, fps_)
+                                                                    : CodecArgs(container, settings_, height, fps_);
         args.insert(args.end(), codec.begin(), codec.end());
-        args.insert(args.end(), {"-shortest", "-f", container.muxer, part_.part()});
+        if (place_ == OutputPlace::Pipe && container.codec == Codec::H264 && container.muxer != std::string("matroska")) {
+            // A pipe cannot seek back to the index: fragments carry their own.
+            for (std::string& a : args)
+                if (a == "+faststart") a = "frag_keyframe+empty_moov+default_base_moof";
+        }
+        // A file's name goes to ffmpeg behind "file:", so that no name is
+        // taken for another protocol; only a URL vishost accepted goes as is.
+        const std::string target = place_ == OutputPlace::Url    ? path_
+                                   : place_ == OutputPlace::Pipe ? "file:" + path_
+                                                                 : "file:" + part_->part();
+        // SRT in live mode drops what is still unsent when the socket closes.
+        if (place_ == OutputPlace::Url && Lower(path_.substr(0, 4)) == "srt:") args.insert(args.end(), {"-linger", "2"});
+        args.insert(args.end(), {"-shortest", "-f", container.muxer, target});
 
         int videopipe[2], audiopipe[2];
         if (pipe2(videopipe, O_CLOEXEC) != 0) return StartFailed(error);
@@ -286,7 +320,7 @@ private:
     }
 
     bool StartFailed(std::string& error) {
-        error = "cannot start ffmpeg for " + part_.path() + ": " + std::strerror(errno);
+        error = "cannot start ffmpeg for " + path_ + ": " + std::strerror(errno);
         return false;
     }
 
@@ -326,11 +360,13 @@ private:
 
     std::string Failure() const {
         std::string why = LastLine(messages_);
-        return "ffmpeg could not write " + part_.path() + (why.empty() ? " (see its message above)" : ": " + why);
+        return "ffmpeg could not write " + path_ + (why.empty() ? " (see its message above)" : ": " + why);
     }
 
     std::string ffmpeg_;
-    PartFile part_;
+    std::string path_;
+    OutputPlace place_;
+    std::unique_ptr<PartFile> part_;  // a file's part name; null for a pipe or a URL
     unsigned fps_;
     std::unique_ptr<Sound> sound_;
     std::atomic<std::int64_t> audioend_;
@@ -399,7 +435,7 @@ std::string FindFfmpeg() {
     return "";
 }
 
-std::unique_ptr<FrameWriter> MakeVideoWriter(const std::string& path, unsigned fps, Sound& sound,
+std::unique_ptr<FrameWriter> MakeVideoWriter(const std::string& path, OutputPlace place, unsigned fps, Sound& sound,
                                              std::uint64_t audioUs, const VideoSettings& settings, std::string& error) {
     std::string ffmpeg = FindFfmpeg();
     if (ffmpeg.empty()) {
@@ -408,5 +444,5 @@ std::unique_ptr<FrameWriter> MakeVideoWriter(const std::string& path, unsigned f
     }
     std::unique_ptr<Sound> reader = sound.Reopen(error);
     if (!reader) return nullptr;
-    return std::make_unique<VideoWriter>(ffmpeg, path, fps, std::move(reader), audioUs, settings);
+    return std::make_unique<VideoWriter>(ffmpeg, path, place, fps, std::move(reader), audioUs, settings);
 }

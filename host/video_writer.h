@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "frame_writer.h"
+#include "output_path.h"
 #include "sound.h"
 
 // How the video is encoded (--video-preset, --crf, --bitrate). The defaults
@@ -58,10 +59,11 @@ bool CheckVideoSettings(const std::string& path, const VideoSettings& settings, 
 // The ffmpeg program on PATH (or VISHOST_FFMPEG when set); empty when there is none.
 std::string FindFfmpeg();
 
-// A writer of `path` from frames at `fps` with the first `audioUs`
+// A writer of `path` (a file, a pipe written in place, or a URL streamed in
+// H.264 and AAC: output_path.h) from frames at `fps` with the first `audioUs`
 // microseconds of the sound (read by a reader of its own, cut to the frames
 // written if the run ends sooner). ffmpeg starts with the first frame, whose
 // size it takes; null with a one-line reason when there is no ffmpeg or no
 // reader.
-std::unique_ptr<FrameWriter> MakeVideoWriter(const std::string& path, unsigned fps, Sound& sound,
+std::unique_ptr<FrameWriter> MakeVideoWriter(const std::string& path, OutputPlace place, unsigned fps, Sound& sound,
                                              std::uint64_t audioUs, const VideoSettings& settings, std::string& error);

@@ -2,10 +2,15 @@
 // Integer arithmetic only, so every run writes the same bytes.
 #include "y4m_writer.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "output_path.h"
 #include "part_file.h"
 
 namespace {
@@ -22,15 +27,30 @@ std::uint8_t ChromaV(int r, int g, int b, int n) {
     return static_cast<std::uint8_t>(((n == 4 ? sum / 4 : sum / n) + 128 * 256 + 128) >> 8);
 }
 
+// A .y4m file under its part name, or (stream) a pipe, a device or standard
+// output ("-") written in place.
 class Y4mFileWriter : public FrameWriter {
 public:
-    Y4mFileWriter(const std::string& path, unsigned fps) : part_(path), fps_(fps) {}
+    Y4mFileWriter(const std::string& path, unsigned fps, bool stream) : path_(path), fps_(fps) {
+        if (!stream) part_ = std::make_unique<PartFile>(path);
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &ignore, &oldpipe_);  // a reader that leaves is a write error, not the end of vishost
+    }
     ~Y4mFileWriter() override {
         if (file_) std::fclose(file_);
+        sigaction(SIGPIPE, &oldpipe_, nullptr);
     }
 
     bool Open(std::string& error) {
-        file_ = std::fopen(part_.part().c_str(), "wb");
+        if (path_ == "-") {
+            const int stream = StandardOutputStream();
+            const int fd = fcntl(stream >= 0 ? stream : STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+            file_ = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+            if (fd >= 0 && !file_) close(fd);
+        } else {
+            file_ = std::fopen(part_ ? part_->part().c_str() : path_.c_str(), "wb");
+        }
         return file_ != nullptr || Failed(error);
     }
 
@@ -44,6 +64,8 @@ public:
         Rgb565ToYuv420(picture, planes_);
         if (std::fputs("FRAME\n", file_) < 0 || std::fwrite(planes_.data(), 1, planes_.size(), file_) != planes_.size())
             return Failed(error);
+        // A stream's reader gets each frame as it is made.
+        if (!part_ && std::fflush(file_) != 0) return Failed(error);
         return true;
     }
 
@@ -51,20 +73,22 @@ public:
         int closed = std::fclose(file_);
         file_ = nullptr;
         if (closed != 0) return Failed(error);
-        return part_.Commit(error);
+        return !part_ || part_->Commit(error);
     }
 
 private:
     bool Failed(std::string& error) {
-        error = "cannot write " + part_.path() + ": " + std::strerror(errno);
+        error = "cannot write " + (path_ == "-" ? std::string("standard output") : path_) + ": " + std::strerror(errno);
         return false;
     }
 
-    PartFile part_;
+    std::string path_;
+    std::unique_ptr<PartFile> part_;  // null for a stream
     unsigned fps_;
     std::FILE* file_ = nullptr;
     bool header_ = false;
     std::vector<std::uint8_t> planes_;
+    struct sigaction oldpipe_ {};
 };
 
 }  // namespace
@@ -167,8 +191,9 @@ void Rgb565ToYuv420(const Picture565& picture, std::vector<std::uint8_t>& planes
              planes);
 }
 
-std::unique_ptr<FrameWriter> MakeY4mFileWriter(const std::string& path, unsigned fps, std::string& error) {
-    auto writer = std::make_unique<Y4mFileWriter>(path, fps);
+std::unique_ptr<FrameWriter> MakeY4mFileWriter(const std::string& path, unsigned fps, std::string& error,
+                                               bool stream) {
+    auto writer = std::make_unique<Y4mFileWriter>(path, fps, stream);
     if (!writer->Open(error)) return nullptr;
     return writer;
 }

@@ -19,6 +19,9 @@ void RgbToYuv420(const RgbFrame& frame, std::vector<std::uint8_t>& planes);
 // one pass: the same bytes as Rgb565ToRgb followed by RgbToYuv420.
 void Rgb565ToYuv420(const Picture565& picture, std::vector<std::uint8_t>& planes);
 
-// A .y4m file at path, written as "<path>.part" (created now) and renamed
-// into place at Finish (part_file.h).
-std::unique_ptr<FrameWriter> MakeY4mFileWriter(const std::string& path, unsigned fps, std::string& error);
+// A .y4m file at path, written under its part name (created now) and
+// renamed into place at Finish (part_file.h); with `stream`, path (a pipe, a
+// device, or "-" for standard output) is written in place, each frame
+// flushed as it comes.
+std::unique_ptr<FrameWriter> MakeY4mFileWriter(const std::string& path, unsigned fps, std::string& error,
+                                               bool stream = false);

@@ -208,6 +208,13 @@ TEST(HostOutputPaths, FramePatternsAndClassification) {
         {"notes.txt", false, OutputKind::Y4m, ""},
         {"noextension", false, OutputKind::Y4m, ""},
         {"dir.y4m/file", false, OutputKind::Y4m, ""},
+        {"-", true, OutputKind::Y4m, "-"},
+        {"rtmp://127.0.0.1/live/key", true, OutputKind::Video, "rtmp://127.0.0.1/live/key"},
+        {"srt://example.org:9000?streamid=x", true, OutputKind::Video, "srt://example.org:9000?streamid=x"},
+        {"UDP://239.0.0.1:1234", true, OutputKind::Video, "UDP://239.0.0.1:1234"},
+        {"http://example.org/x.mp4", false, OutputKind::Y4m, ""},
+        {"file:///tmp/x.mp4", false, OutputKind::Y4m, ""},
+        {"rtmp://", false, OutputKind::Y4m, ""},
     };
     for (const Output& o : outputs) {
         OutputTarget t;
@@ -222,11 +229,17 @@ TEST(HostOutputPaths, FramePatternsAndClassification) {
     }
 }
 
-TEST_F(HostOutput, WriteCheckMakesFoldersAndLeavesNothingBehind) {
+TEST_F(HostOutput, WriteCheckNeedsTheFolderAndLeavesNothingBehind) {
     std::string error;
-    ASSERT_TRUE(PrepareOutputFile(dir_ + "/new/deeper/out.y4m", error)) << error;
-    EXPECT_TRUE(Exists(dir_ + "/new/deeper"));
-    EXPECT_FALSE(Exists(dir_ + "/new/deeper/out.y4m")) << "the probe is removed";
+    EXPECT_FALSE(PrepareOutputFile(dir_ + "/new/deeper/out.y4m", error));
+    EXPECT_NE(error.find("the folder " + dir_ + "/new/deeper does not exist"), std::string::npos) << error;
+    EXPECT_FALSE(Exists(dir_ + "/new")) << "no folder is made for a file";
+    mkdir((dir_ + "/new").c_str(), 0755);
+    ASSERT_TRUE(PrepareOutputFile(dir_ + "/new/out.y4m", error)) << error;
+    EXPECT_FALSE(Exists(dir_ + "/new/out.y4m")) << "the probe is removed";
+    ASSERT_TRUE(PrepareFrameFolder(dir_ + "/new/frames/", error)) << error;
+    EXPECT_TRUE(Exists(dir_ + "/new/frames")) << "the folder PNG frames go into is made";
+    EXPECT_FALSE(PrepareFrameFolder(dir_ + "/none/frames/", error)) << "but only in a folder that exists";
     std::ofstream(dir_ + "/kept.y4m") << "old";
     ASSERT_TRUE(PrepareOutputFile(dir_ + "/kept.y4m", error)) << error;
     EXPECT_EQ(ReadFile(dir_ + "/kept.y4m"), "old") << "an existing file is not truncated by the check";
@@ -239,6 +252,8 @@ TEST_F(HostOutput, WriteCheckMakesFoldersAndLeavesNothingBehind) {
         {dir_ + "/plain/out.y4m", "is not a folder"},
         {dir_ + "/new", "it is a folder"},
         {"/proc/version/x.png", "is not a folder"},
+        {"/nonexistent/dir/x.mp4", "the folder /nonexistent/dir does not exist"},
+        {"/dev/stdout.y4m", "/dev holds devices, not files"},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(PrepareOutputFile(c.path, error)) << c.path;
@@ -307,6 +322,7 @@ TEST_F(HostOutput, VideoThroughFfmpegOrAClearErrorWithoutIt) {
     EXPECT_EQ(CountOf(missing.err, "fake: Init"), 0) << "refused before the plug-in starts";
 
     if (FindFfmpeg().empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    mkdir((dir_ + "/out").c_str(), 0755);
     ChildResult r = hosttest::RunChild(dir_, {"--verbose", "--plugin", hosttest::FakePlugin(), "--output", "out/v.mp4", "--duration",
                                               "1", "--fps", "30"});
     ASSERT_EQ(r.status, 0) << r.err;
