@@ -5,16 +5,17 @@
 # the export and import tables of both DLLs, and their imports against
 # tools/windows_imports.txt.
 #
-# usage: winhost_test.sh CASE STAGE NATIVE_BIN OBJDUMP [REFERENCE_LIST]
+# usage: winhost_test.sh CASE STAGE NATIVE_BIN OBJDUMP [REFERENCE_LIST [FAULT_PLUGIN]]
 #   STAGE       the Windows build's winamp/ folder (winhost.exe, glide2x.dll,
 #               Plugins/vis_ondrel.dll and the model files)
 #   NATIVE_BIN  the native build's bin/ folder (vishost, for the data and the
 #               native frames)
 # Wine: WINEPREFIX names a prepared prefix to share (tools/test.sh makes one);
-# without it the case makes a throw-away prefix of its own. DISPLAY must name
+# without it the case makes a throw-away prefix of its own. FAULT_PLUGIN:
+# fault_vis.dll, a plug-in that faults where FAULT_IN says. DISPLAY must name
 # an X server (tools/test.sh runs the tests under xvfb-run).
 set -euo pipefail
-CASE="$1" STAGE="$2" NATIVE="$3" OBJDUMP="$4" REFERENCE="${5:-}"
+CASE="$1" STAGE="$2" NATIVE="$3" OBJDUMP="$4" REFERENCE="${5:-}" FAULT_PLUGIN="${6:-}"
 
 WORK="$(mktemp -d)"
 own_prefix=""
@@ -210,16 +211,35 @@ twice)
     grep -qx 'run [12] frames: 10' "$WORK/out" || { cat "$WORK/out"; fail "the running start did not draw"; }
     expect 'run 1 unloaded: yes'
     ;;
-no-glide|no-board|no-video-mode)
+faults)
+    # A fault in the plug-in's Init or Render is a plug-in error the host
+    # reports; the host lives on and frees the DLL.
+    cp "$FAULT_PLUGIN" "$PLUGIN_DIR/fault_vis.dll"
+    make_dump 10
+    for where in init render; do
+        status=0
+        FAULT_IN=$where wine "$HOME_DIR/winhost.exe" --plugin "$(winpath "$PLUGIN_DIR/fault_vis.dll")" --check-boxes \
+            --dump "$(winpath "$WORK/dump.bin")" --no-delay </dev/null >"$WORK/out.raw" 2>"$WORK/err" || status=$?
+        tr -d '\r' <"$WORK/out.raw" >"$WORK/out"
+        expect_status 1
+        cap="$(tr '[:lower:]' '[:upper:]' <<<"${where:0:1}")${where:1}"
+        grep -q "^run 1 error: plug-in error: exception 0xC0000005 at .* in $cap\$" "$WORK/out" ||
+            { cat "$WORK/out" "$WORK/err"; fail "no plug-in error for the fault in $cap"; }
+        expect 'run 1 unloaded: yes'
+    done
+    expect 'run 1 frames: 3'
+    ;;
+no-glide|not-glide|no-board|no-video-mode)
     # Set-up faults of the card: no glide2x.dll at all (the plug-in still
-    # loads and lists), a glide2x.dll whose hardware query fails, one whose
-    # grSstWinOpen fails.
+    # loads and lists), a glide2x.dll that is no Glide (some other DLL under
+    # that name), one whose hardware query fails, one whose grSstWinOpen fails.
     make_dump 4
     case "$CASE" in
         no-glide) rm "$HOME_DIR/glide2x.dll"; text='glide2x.dll cannot be loaded'
             winhost --list
             expect_status 0
             expect 'modules: 1' ;;
+        not-glide) cp "$FAULT_PLUGIN" "$HOME_DIR/glide2x.dll"; text='it is not a Glide 2.x glide2x.dll' ;;
         no-board) export GH_BOARD=0; text='No 3Dfx accelerator was found' ;;
         no-video-mode) export GH_REFUSE_WINOPEN=1; text='Cannot set video mode' ;;
     esac
