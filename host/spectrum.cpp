@@ -5,7 +5,9 @@
 // (FFTW_MEASURE may choose differently from run to run).
 #include "spectrum.h"
 
+#ifndef BX_NO_FFTW
 #include <fftw3.h>
+#endif
 
 #include <cmath>
 #include <new>
@@ -17,19 +19,50 @@ constexpr double kPi = 3.14159265358979323846;
 
 }  // namespace
 
-SpectrumAnalyser::SpectrumAnalyser() {
-    input_ = fftw_alloc_real(kFftSize);
-    fftw_complex* output = fftw_alloc_complex(kFftSize / 2 + 1);
-    if (input_ == nullptr || output == nullptr) throw std::bad_alloc();
-    output_ = output;
-    plan_ = fftw_plan_dft_r2c_1d(kFftSize, input_, output, FFTW_ESTIMATE);
+SpectrumAnalyser::SpectrumAnalyser(SpectrumFft fft) {
+#ifndef BX_NO_FFTW
+    if (fft == SpectrumFft::Fftw) {
+        input_ = fftw_alloc_real(kFftSize);
+        fftw_complex* output = fftw_alloc_complex(kFftSize / 2 + 1);
+        if (input_ == nullptr || output == nullptr) throw std::bad_alloc();
+        output_ = output;
+        plan_ = fftw_plan_dft_r2c_1d(kFftSize, input_, output, FFTW_ESTIMATE);
+    }
+#else
+    (void)fft;
+#endif
+    if (plan_ == nullptr) {
+        small_ = std::make_unique<SmallRealFft>(kFftSize);
+        input_ = new double[kFftSize];
+    }
     for (int n = 0; n < kFftSize; ++n) window_[n] = 0.5 - 0.5 * std::cos(2.0 * kPi * n / kFftSize);
 }
 
 SpectrumAnalyser::~SpectrumAnalyser() {
+    if (small_) {
+        delete[] input_;
+        return;
+    }
+#ifndef BX_NO_FFTW
     fftw_destroy_plan(static_cast<fftw_plan>(plan_));
     fftw_free(input_);
     fftw_free(output_);
+#endif
+}
+
+void SpectrumAnalyser::Transform(double* re, double* im) {
+    if (small_) {
+        small_->Run(input_, re, im);
+        return;
+    }
+#ifndef BX_NO_FFTW
+    fftw_execute(static_cast<fftw_plan>(plan_));
+    const fftw_complex* spectrum = static_cast<const fftw_complex*>(output_);
+    for (int k = 0; k <= kFftSize / 2; ++k) {
+        re[k] = spectrum[k][0];
+        im[k] = spectrum[k][1];
+    }
+#endif
 }
 
 void SpectrumAnalyser::Spectrum(const AudioClip& clip, std::int64_t frame, int channel,
@@ -49,11 +82,11 @@ void SpectrumAnalyser::Spectrum(const AudioClip& clip, std::int64_t frame, int c
         previous = x;
         input_[n] = y * window_[n];
     }
-    fftw_execute(static_cast<fftw_plan>(plan_));
-    const fftw_complex* spectrum = static_cast<const fftw_complex*>(output_);
+    double re[kFftSize / 2 + 1], im[kFftSize / 2 + 1];
+    Transform(re, im);
     int bins[kFftSize / 2];
     for (int k = 0; k < kFftSize / 2; ++k) {
-        double magnitude = std::hypot(spectrum[k][0], spectrum[k][1]) / 16.0;
+        double magnitude = std::hypot(re[k], im[k]) / 16.0;
         bins[k] = magnitude >= 255.0 ? 255 : static_cast<int>(std::lround(magnitude));
     }
     for (int k = 0; k < kFftSize / 2; ++k) {

@@ -9,7 +9,9 @@
 //     which has already run over the kWarmupFrames samples before p (from the
 //     clip's start when p is closer to it), so its state depends only on the
 //     audio, never on which frames were analysed before;
-//   - a periodic Hann window (0.5 - 0.5 cos(2 pi n / 512)), a 512-point real FFT (FFTW, unnormalised);
+//   - a periodic Hann window (0.5 - 0.5 cos(2 pi n / 512)), a 512-point real
+//     FFT (unnormalised: FFTW, or the small one of small_fft.h, which the web
+//     build takes, having no FFTW; the two give the same entries);
 //   - bins 0..255: magnitude / 16, rounded, clamped to 255;
 //   - entry 2k = mean of bins k and k-1 rounded up (bin 0 stands for its own
 //     "bin below"), entry 2k+1 = bin k; entries 512..575 each halve the entry
@@ -19,15 +21,26 @@
 
 #include <cstdint>
 
+#include <memory>
+
 #include "audio_clip.h"
+#include "small_fft.h"
 
 constexpr int kVisEntries = 576;
 constexpr int kFftSize = 512;
 constexpr int kWarmupFrames = 4096;
 
+// The FFT a SpectrumAnalyser runs; a build without FFTW (BX_NO_FFTW) has only the small one.
+enum class SpectrumFft { Fftw, Small };
+#ifdef BX_NO_FFTW
+constexpr SpectrumFft kDefaultSpectrumFft = SpectrumFft::Small;
+#else
+constexpr SpectrumFft kDefaultSpectrumFft = SpectrumFft::Fftw;
+#endif
+
 class SpectrumAnalyser {
 public:
-    SpectrumAnalyser();
+    explicit SpectrumAnalyser(SpectrumFft fft = kDefaultSpectrumFft);
     ~SpectrumAnalyser();
     SpectrumAnalyser(const SpectrumAnalyser&) = delete;
     SpectrumAnalyser& operator=(const SpectrumAnalyser&) = delete;
@@ -36,9 +49,13 @@ public:
     void Spectrum(const AudioClip& clip, std::int64_t frame, int channel, unsigned char out[kVisEntries]);
 
 private:
-    double* input_;
-    void* output_;  // fftw_complex[kFftSize / 2 + 1]
-    void* plan_;    // fftw_plan
+    // The unnormalised transform of input_ into re and im (bins 0..kFftSize/2).
+    void Transform(double* re, double* im);
+
+    double* input_ = nullptr;
+    void* output_ = nullptr;  // fftw_complex[kFftSize / 2 + 1]
+    void* plan_ = nullptr;    // fftw_plan; null: the small FFT
+    std::unique_ptr<SmallRealFft> small_;
     double window_[kFftSize];
 };
 
