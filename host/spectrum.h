@@ -53,7 +53,7 @@ private:
     void Transform(double* re, double* im);
 
     double* input_ = nullptr;
-    void* output_ = nullptr;  // fftw_complex[kFftSize / 2 + 1]
+    [[maybe_unused]] void* output_ = nullptr;  // fftw_complex[kFftSize / 2 + 1]
     void* plan_ = nullptr;    // fftw_plan; null: the small FFT
     std::unique_ptr<SmallRealFft> small_;
     double window_[kFftSize];

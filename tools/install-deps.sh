@@ -20,4 +20,10 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev \
   wine wine32:i386 nsis \
   dpkg-dev file lintian desktop-file-utils appstream help2man librsvg2-bin \
+  emscripten chromium nodejs \
   >/dev/null
+# npm for the web tests' packages (tools/web.sh): Debian's, unless a Node.js
+# that brings its own is installed.
+if ! command -v npm >/dev/null; then
+  $SUDO apt-get install -y -qq --no-install-recommends npm >/dev/null
+fi

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every test: the normal build's suite, the same suite under ASan+UBSan,
+# Runs every test: the normal build's suite, the Windows build's under Wine,
+# the web build's (tools/web.sh test), the same suite under ASan+UBSan,
 # the board's tests under ThreadSanitizer, and short smoke runs of every fuzz
 # target from its seed corpora (long runs: tools/fuzz.sh). Set-up:
 # tools/install-deps.sh.
@@ -51,6 +52,13 @@ if command -v wine >/dev/null && command -v i686-w64-mingw32-g++-posix >/dev/nul
   echo "Windows stage: $((SECONDS - windows_start)) s"
 else
   echo "== Windows build skipped: wine, i686-w64-mingw32-g++-posix or xvfb-run is missing (tools/install-deps.sh)"
+fi
+
+if command -v emcc >/dev/null && command -v chromium >/dev/null && command -v npm >/dev/null; then
+  echo "== web build (Emscripten): the tests under Node, the frames against native, the pages in Chromium"
+  JOBS="$JOBS" bash "$ROOT/tools/web.sh" test
+else
+  echo "== web build skipped: emcc, chromium or npm is missing (tools/install-deps.sh)"
 fi
 
 echo "== sanitizer build (ASan + UBSan) and tests"

@@ -3,7 +3,10 @@
 // A module handle is the load address of a loaded module (see win32_host.h);
 // any address inside the module finds it too. The file name is the module's
 // real path, resolved to an absolute one, found with dladdr; the null handle
-// names the running program (/proc/self/exe).
+// names the running program (/proc/self/exe). A WebAssembly build is one
+// module without a file of its own: every address and the null handle belong
+// to it, and its name is BX_WEB_MODULE_FILE, a path in the data folder that
+// the page fills (so the plug-in finds its files and settings there).
 #include "w32_internal.h"
 #include "win32_host.h"
 
@@ -17,6 +20,20 @@
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
+#ifndef BX_WEB_MODULE_FILE
+#define BX_WEB_MODULE_FILE "/ondrel/vis_ondrel.wasm"
+#endif
+// The one module's handle: an address inside it, as on Windows.
+const char g_web_module = 0;
+HMODULE const kWebModule = reinterpret_cast<HMODULE>(const_cast<char*>(&g_web_module));
+
+bool module_path(HMODULE module, std::string& out) {
+    if (module != nullptr && module != kWebModule) return false;
+    out = BX_WEB_MODULE_FILE;
+    return true;
+}
+#else
 bool module_path(HMODULE module, std::string& out) {
     if (module == nullptr) {
         char buf[PATH_MAX];
@@ -33,12 +50,16 @@ bool module_path(HMODULE module, std::string& out) {
     std::free(real);
     return true;
 }
+#endif
 
 }  // namespace
 
 extern "C" {
 
 HMODULE Win32Host_ModuleFromAddress(const void* address) {
+#ifdef __EMSCRIPTEN__
+    return address == nullptr ? nullptr : kWebModule;
+#endif
     Dl_info info{};
     if (address == nullptr || dladdr(address, &info) == 0) return nullptr;
     return static_cast<HMODULE>(info.dli_fbase);

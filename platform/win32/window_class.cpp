@@ -17,7 +17,18 @@ namespace {
 std::vector<W32Class> g_classes;
 ATOM g_next_atom = 0xC000;
 
-bool is_atom(LPCSTR name) { return reinterpret_cast<std::uintptr_t>(name) < 0x10000; }
+// A class name given as MAKEINTATOM(atom): a value below 0x10000, where no
+// string lives on Linux. WebAssembly keeps static data from address 1024 on,
+// so there only the atoms this table has handed out (and values below 1024)
+// are atoms, and every other value is a string's address.
+bool is_atom(LPCSTR name) {
+    const std::uintptr_t value = reinterpret_cast<std::uintptr_t>(name);
+#ifdef __EMSCRIPTEN__
+    return value < 1024 || (value >= 0xC000 && value < g_next_atom);
+#else
+    return value < 0x10000;
+#endif
+}
 
 W32Class* find(LPCSTR name, HINSTANCE instance, bool exact) {
     for (W32Class& c : g_classes) {

@@ -21,9 +21,14 @@ TEST(ModuleFileName, SharedLibraryHandleGivesItsRealPath) {
     DWORD n = GetModuleFileNameA(lib, buf, MAX_PATH);
     ASSERT_GT(n, 0u);
     EXPECT_EQ(n, std::strlen(buf));
+#ifdef __EMSCRIPTEN__
+    // A WebAssembly build is one module, named by its file in the data folder.
+    EXPECT_STREQ(buf, "/ondrel/vis_ondrel.wasm");
+#else
     char want[PATH_MAX];
     ASSERT_NE(realpath(BX_BIN_DIR "/libwin32.so", want), nullptr);
     EXPECT_STREQ(buf, want);
+#endif
     char other[MAX_PATH];
     HMODULE same = Win32Host_ModuleFromAddress(reinterpret_cast<const void*>(&GetTickCount));
     EXPECT_EQ(same, lib) << "any address inside the library names the same module";
@@ -34,7 +39,11 @@ TEST(ModuleFileName, SharedLibraryHandleGivesItsRealPath) {
 TEST(ModuleFileName, NullIsTheProgramAndShortBuffersAreCutAndTerminated) {
     char buf[MAX_PATH];
     ASSERT_GT(GetModuleFileNameA(nullptr, buf, MAX_PATH), 0u);
+#ifdef __EMSCRIPTEN__
+    EXPECT_STREQ(buf, "/ondrel/vis_ondrel.wasm");
+#else
     EXPECT_NE(std::strstr(buf, "test_win32"), nullptr) << buf;
+#endif
     char small[6];
     std::memset(small, 'x', sizeof small);
     EXPECT_EQ(GetModuleFileNameA(nullptr, small, sizeof small), 6u);
@@ -67,6 +76,9 @@ void Hook(HWND owner, const char* text, const char* caption, UINT type, void* us
 }
 
 TEST(MessageBox, WritesCaptionAndTextOnStderrAndCallsTheHook) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "WebAssembly under Node cannot redirect the standard error stream to capture it";
+#endif
     Box box{};
     Win32Host_SetMessageBoxHook(Hook, &box);
     testing::internal::CaptureStderr();

@@ -24,7 +24,7 @@ namespace {
 
 constexpr bool kLogGenericStates = false;
 
-void LogGeneric(const GLWords& words)
+[[maybe_unused]] void LogGeneric(const GLWords& words)
 {
     static std::mutex lock;
     static std::set<std::tuple<uint32_t, uint32_t, uint32_t>> seen;

@@ -62,6 +62,9 @@ void Settle(GH_Config& c)
 {
     if (c.threads <= 0) c.threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(kDefaultThreads)));
     c.threads = std::min(c.threads, kMaxThreads);
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    c.threads = 1;  // a WebAssembly build without threads draws on the calling thread
+#endif
     if (c.scale < 1 || c.scale > 4) c.scale = 1;
 }
 
