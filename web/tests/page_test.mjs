@@ -1,0 +1,47 @@
+// The page (index.html) in headless Chromium: with the isolation headers it
+// takes the build with threads, without them the one without; either way it
+// loads, plays the demo song (?demo=1), feeds the spectrum from the audio it
+// plays and draws moving pictures on the screen.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { browser, lookAt, serve } from './browser.mjs';
+
+for (const isolation of [true, false]) {
+  test(`index.html ${isolation ? 'with' : 'without'} the isolation headers plays the demo and draws moving pictures`,
+    async () => {
+      const server = await serve({ isolation });
+      const context = await browser();
+      try {
+        const page = await context.newPage();
+        const errors = [];
+        page.on('pageerror', (e) => errors.push(String(e)));
+        await page.goto(`${server.url}index.html?demo=1&scale=1`);
+        // Playing: the song's clock runs, the tap feeds the worker, the spectrum lights up.
+        await page.waitForFunction(() => {
+          const v = window.ondrel.view;
+          return v && v.stats && v.stats.frames > 30 && v.stats.audioFrames > 44100 && v.stats.peak > 0;
+        }, null, { timeout: 60000 });
+        const view = await page.evaluate(() => ({
+          isolated: self.crossOriginIsolated, threaded: window.ondrel.view.threaded,
+          playing: !document.querySelector('audio') && window.ondrel.playlist.length === 1,
+          status: document.getElementById('status').textContent,
+        }));
+        assert.equal(view.isolated, isolation);
+        assert.equal(view.threaded, isolation, 'the build with threads exactly when the page is isolated');
+        assert.ok(view.playing, view.status);
+        const probe = await page.evaluate(() => window.ondrel.view.probe());
+        assert.ok(probe.lit > probe.samples / 2, `the picture is lit (${probe.lit} of ${probe.samples} samples)`);
+        const screen = page.locator('#screen');
+        const first = await screen.screenshot();
+        await page.waitForTimeout(400);
+        const second = await screen.screenshot();
+        const seen = await lookAt(page, [first, second]);
+        assert.ok(seen.lit[0] > seen.pixels / 3, `the screen shows the picture (${seen.lit[0]} of ${seen.pixels} lit)`);
+        assert.ok(seen.changed > seen.pixels / 50, `the picture moves (${seen.changed} pixels changed)`);
+        assert.deepEqual(errors, []);
+      } finally {
+        await context.close();
+        await server.close();
+      }
+    });
+}
