@@ -49,7 +49,8 @@ stage() {
   cp "$ROOT"/web/page/* "$OUT/"
   cp "$ROOT"/build-web-mt/web/ondrel-mt.{js,wasm,worker.js,data} "$OUT/"
   cp "$ROOT"/build-web-st/web/ondrel-st.{js,wasm,data} "$OUT/"
-  cp "$ROOT/web/node_modules/webamp/built/webamp.bundle.min.js" "$OUT/"
+  cp "$ROOT/web/node_modules/webamp/built/webamp.bundle.min.mjs" "$OUT/"
+  node --no-experimental-fetch "$ROOT/web/write_demo_wav.mjs" "$OUT/ondrel-st.js" "$OUT/demo-song.wav"
 }
 
 build() {

@@ -194,9 +194,6 @@ TEST_F(ProfileTest, NamesHoldingANulByteMatchNoNameAndReadsStopAtIt) {
 }
 
 TEST_F(ProfileTest, AWriteRemovesTemporaryFilesOfKilledWritersOnly) {
-#ifdef __EMSCRIPTEN__
-    GTEST_SKIP() << "WebAssembly has no processes to kill";
-#endif
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) _exit(0);

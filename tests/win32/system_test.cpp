@@ -76,9 +76,6 @@ void Hook(HWND owner, const char* text, const char* caption, UINT type, void* us
 }
 
 TEST(MessageBox, WritesCaptionAndTextOnStderrAndCallsTheHook) {
-#ifdef __EMSCRIPTEN__
-    GTEST_SKIP() << "WebAssembly under Node cannot redirect the standard error stream to capture it";
-#endif
     Box box{};
     Win32Host_SetMessageBoxHook(Hook, &box);
     testing::internal::CaptureStderr();

@@ -3,6 +3,7 @@
 // OffscreenCanvas, and the audio tap that feeds it: connect a source to
 // `view.input` and the audio passes through it unchanged to `view.output`.
 // The build with threads is chosen when the page is cross-origin isolated.
+import { wavBytes } from './wav.js';
 
 // The thread count the board gets: ?threads=N, else the machine's, at most 16.
 export function boardThreads(params) {
@@ -21,6 +22,7 @@ export async function startView({ canvas, audioContext, scale = 1, threads, fram
   const channel = new MessageChannel();
   tap.port.postMessage({ worker: channel.port1 }, [channel.port1]);
   const offscreen = canvas.transferControlToOffscreen();
+  let rendering = false;
   const ask = (what) => new Promise((resolve) => {
     const listen = (e) => {
       if (!(what in e.data)) return;
@@ -39,7 +41,12 @@ export async function startView({ canvas, audioContext, scale = 1, threads, fram
     setScale(s) { worker.postMessage({ scale: s }); },
     resetAudio() { worker.postMessage({ resetAudio: true }); },
     setSize(w, h) { worker.postMessage({ size: [Math.max(1, w | 0), Math.max(1, h | 0)] }); },
-    render() { worker.postMessage({ render: true }); },
+    // One frame now (with frameOnRequest); skipped while the last is being drawn.
+    render() {
+      if (rendering) return;
+      rendering = true;
+      worker.postMessage({ render: true });
+    },
     // Lit pixels of the last picture, sampled on a 4-pixel grid.
     probe() { return ask('probe').then((d) => d.probe); },
     // The built-in demo song: {demo: Int16Array of stereo frames, rate}.
@@ -49,6 +56,7 @@ export async function startView({ canvas, audioContext, scale = 1, threads, fram
   await new Promise((resolve, reject) => {
     worker.addEventListener('message', (e) => {
       if (e.data.ready) resolve();
+      if (e.data.rendered) rendering = false;
       if (e.data.error) reject(new Error(e.data.error));
       if (e.data.stats) {
         view.stats = e.data.stats;
@@ -66,11 +74,5 @@ export async function startView({ canvas, audioContext, scale = 1, threads, fram
 
 // The demo song as a WAV file (16-bit stereo), from the samples the module makes.
 export function wavBlob(samples, rate) {
-  const header = new DataView(new ArrayBuffer(44));
-  const text = (at, s) => { for (let i = 0; i < s.length; ++i) header.setUint8(at + i, s.charCodeAt(i)); };
-  text(0, 'RIFF'); header.setUint32(4, 36 + samples.byteLength, true); text(8, 'WAVE');
-  text(12, 'fmt '); header.setUint32(16, 16, true); header.setUint16(20, 1, true); header.setUint16(22, 2, true);
-  header.setUint32(24, rate, true); header.setUint32(28, rate * 4, true); header.setUint16(32, 4, true);
-  header.setUint16(34, 16, true); text(36, 'data'); header.setUint32(40, samples.byteLength, true);
-  return new Blob([header, samples], { type: 'audio/wav' });
+  return new Blob([wavBytes(samples, rate)], { type: 'audio/wav' });
 }

@@ -180,6 +180,7 @@ onmessage = (e) => {
       canvas.height = msg.size[1];
     } else if (msg.render) {
       frame();
+      postMessage({ rendered: true });
     } else if (msg.demo) {
       const count = M._malloc(4);
       const at = M._ow_demo_song(count) >> 1, frames = M.HEAP32[count >> 2];

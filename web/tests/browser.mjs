@@ -8,6 +8,7 @@ import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
 import { fileURLToPath } from 'node:url';
+import assert from 'node:assert/strict';
 import { chromium } from 'playwright-core';
 
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -83,4 +84,14 @@ export async function lookAt(page, pngs) {
           Math.abs(images[0][i + 2] - images[1][i + 2]) > 24;
     return { lit, changed, pixels: images[0].length / 4 };
   }, pngs.map((b) => b.toString('base64')));
+}
+
+// Two screenshots of an element 400 ms apart show a lit, moving picture.
+export async function assertMovingPicture(page, locator) {
+  const first = await locator.screenshot();
+  await page.waitForTimeout(400);
+  const second = await locator.screenshot();
+  const seen = await lookAt(page, [first, second]);
+  assert.ok(seen.lit[0] > seen.pixels / 3, `the picture is on the screen (${seen.lit[0]} of ${seen.pixels} pixels lit)`);
+  assert.ok(seen.changed > seen.pixels / 50, `the picture moves (${seen.changed} pixels changed)`);
 }

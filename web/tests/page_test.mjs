@@ -4,7 +4,7 @@
 // plays and draws moving pictures on the screen.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browser, lookAt, serve } from './browser.mjs';
+import { assertMovingPicture, browser, serve } from './browser.mjs';
 
 for (const isolation of [true, false]) {
   test(`index.html ${isolation ? 'with' : 'without'} the isolation headers plays the demo and draws moving pictures`,
@@ -32,12 +32,7 @@ for (const isolation of [true, false]) {
         const probe = await page.evaluate(() => window.ondrel.view.probe());
         assert.ok(probe.lit > probe.samples / 2, `the picture is lit (${probe.lit} of ${probe.samples} samples)`);
         const screen = page.locator('#screen');
-        const first = await screen.screenshot();
-        await page.waitForTimeout(400);
-        const second = await screen.screenshot();
-        const seen = await lookAt(page, [first, second]);
-        assert.ok(seen.lit[0] > seen.pixels / 3, `the screen shows the picture (${seen.lit[0]} of ${seen.pixels} lit)`);
-        assert.ok(seen.changed > seen.pixels / 50, `the picture moves (${seen.changed} pixels changed)`);
+        await assertMovingPicture(page, screen);
         assert.deepEqual(errors, []);
       } finally {
         await context.close();
