@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "options.h"
+#include "host_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::vector<std::string> args{"vishost"};
+    std::vector<std::string> args;
     std::string arg;
-    for (std::size_t i = 0; i < size && args.size() <= 64; ++i) {
+    for (std::size_t i = 0; i < size && args.size() < 64; ++i) {
         if (data[i] == 0) {
             args.push_back(arg);
             arg.clear();
@@ -24,16 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             arg += static_cast<char>(data[i]);
         }
     }
-    if (!arg.empty() && args.size() <= 64)
+    if (!arg.empty() && args.size() < 64)
         args.push_back(arg);
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
 
     HostOptions options;
     std::string error;
-    const ParseResult result = ParseOptions(static_cast<int>(args.size()), argv.data(), options, error);
+    const ParseResult result = ParseArguments(args, options, error);
     switch (result) {
     case ParseResult::Error:
         if (error.empty())

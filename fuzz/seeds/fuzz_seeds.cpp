@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bxo_writer.h"
@@ -345,6 +346,21 @@ void OptionSeeds() {
     }
 }
 
+// vishost's settings file: every key, and the lines it leaves out.
+void HostSettingsSeeds() {
+    const std::pair<const char*, const char*> files[] = {
+        {"defaults", "# vishost\nfps = 30\ncrf=20\nbitrate = 8M\nvideo-preset = fast\nthreads = 4\nscale = 2\n"
+                     "module = 0\nplugin = \"/opt/my vis/vis.so\" # quoted\ncapture = mic\n"
+                     "window-size = 1280x960\nwindow-position = -10,40\n"},
+        {"bad-lines", "fps\n= 3\nfps = 0\noutput = a.mp4\nbogus = 1\r\nscale = 9 # too big\n\n  \t\n"},
+    };
+    for (const auto& [name, text] : files) {
+        Bytes b;
+        Text(b, text);
+        Put("host_settings_file", name, b);
+    }
+}
+
 // --vis-dump records: the header and two frames, and one whose last frame is cut.
 void VisDumpSeeds() {
     Bytes b;
@@ -376,6 +392,7 @@ int main(int argc, char** argv) {
     Draw2dSeeds();
     SettingsSeeds();
     OptionSeeds();
+    HostSettingsSeeds();
     VisDumpSeeds();
     return failures == 0 ? 0 : 1;
 }
