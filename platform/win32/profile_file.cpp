@@ -64,24 +64,35 @@ constexpr std::size_t kMaxFileSize = 16u << 20;
 // cannot see (another pid namespace sharing the folder): it stays.
 constexpr time_t kStaleTemporaryAge = 60;
 constexpr auto kLockWait = std::chrono::seconds(5);
-// A waiter for the lock file tries again this often. A writer of this process
-// starts no sooner than kTurnGap after the last one of this process released
-// the lock file, and waits for that before it asks for the writer lock too:
-// so between two writes of a busy process the writers of other processes get
-// their turn, and so does a thread of this process that already waits.
+// A waiter for the lock file tries again this often. Writers take turns: a
+// writer of this process starts no sooner than kTurnGap after the last one of
+// this process released the lock file while a thread of this process waits
+// for the writer lock (it goes first), or while writers of other processes
+// were seen waiting within kContendedFor (so they get their turn between two
+// writes of a busy process). Uncontended writes never wait.
 constexpr auto kLockPoll = std::chrono::microseconds(100);
 constexpr auto kTurnGap = std::chrono::microseconds(500);
+constexpr auto kContendedFor = std::chrono::seconds(1);
 constexpr int kMaxLinks = 40;
 
 std::timed_mutex g_writer;
-// When this process last released the lock file (steady clock, nanoseconds).
-std::atomic<long long> g_released{0};
+std::atomic<unsigned> g_temporaries{0};
+std::atomic<int> g_waiting{0};  // threads of this process waiting for g_writer
+// When this process last released the lock file, and until when other
+// processes count as waiting for it (steady clock, nanoseconds).
+std::atomic<long long> g_released{0}, g_contended_until{0};
 
-void wait_for_turn() {
+long long now_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+void wait_for_turn(bool others_wait) {
+    if (!others_wait) return;
     const Clock::time_point released{std::chrono::nanoseconds(g_released.load())};
     std::this_thread::sleep_until(released + kTurnGap);
 }
-std::atomic<unsigned> g_temporaries{0};
+
+bool other_processes_wait() { return now_ns() < g_contended_until.load(); }
 
 // Directory part of path ("." when it has none) and the file name after it.
 void split_path(const std::string& path, std::string& dir, std::string& base) {
@@ -176,6 +187,7 @@ public:
                     close(fd);
                     return;
                 }
+                g_contended_until = now_ns() + std::chrono::nanoseconds(kContendedFor).count();
                 std::this_thread::sleep_for(kLockPoll);
             }
             struct stat named;
@@ -193,7 +205,7 @@ public:
         if (fd_ < 0) return;
         unlink(name_.c_str());
         close(fd_);
-        g_released = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+        g_released = now_ns();
     }
     LockFile(const LockFile&) = delete;
     LockFile& operator=(const LockFile&) = delete;
@@ -295,12 +307,14 @@ ProfileRead w32_profile_read(const char* path, std::string& data) {
 
 bool w32_profile_update(const char* path, const std::function<ProfileEdit(ProfileRead, std::string&)>& edit) {
     const Clock::time_point deadline = Clock::now() + kLockWait;
-    wait_for_turn();
+    wait_for_turn(g_waiting.load() > 0 || other_processes_wait());
     // Waited for on the system clock (pthread_mutex_timedlock, which the
     // thread sanitizer knows); the lock file's wait keeps to the steady one.
+    ++g_waiting;
     std::unique_lock<std::timed_mutex> writer(g_writer, std::chrono::system_clock::now() + kLockWait);
+    --g_waiting;
     if (!writer.owns_lock()) return fail(ERROR_SHARING_VIOLATION);
-    wait_for_turn();
+    wait_for_turn(other_processes_wait());
 
     std::string target;
     struct stat st;
