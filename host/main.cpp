@@ -170,6 +170,7 @@ private:
     bool PlanRun(std::string& error);
     bool PlanOffline(std::string& error);
     LoopResult Loop(winampVisModule& module, bool& outputfailed);
+    bool DamageAllows(std::uint64_t frame, bool& outputfailed);
 
     const HostOptions& options_;
     LoadedPlugin plugin_;
@@ -185,6 +186,7 @@ private:
     std::FILE* visdump_ = nullptr;
     std::string outputerror_;
     int scale_ = 1;                       // the board's scale: the window shows its full size
+    bool damagetold_ = false;             // the song's damage has been told
 };
 
 // --threads and --scale go to the software board before the plug-in opens
@@ -312,6 +314,23 @@ bool Host::PlanOffline(std::string& error) {
     return true;
 }
 
+// Offline, a song's damage is told when the render reaches it, and ends the
+// render there (its frames complete) unless --keep-going.
+bool Host::DamageAllows(std::uint64_t frame, bool& outputfailed) {
+    const std::int64_t at = sound_->damagedAt();
+    const std::uint64_t atUs = static_cast<std::uint64_t>(at) * 1000000u / static_cast<std::uint64_t>(sound_->rate());
+    if (at < 0 || damagetold_ || plan_.clock->PositionUs(frame, 0) < atUs) return true;
+    damagetold_ = true;
+    if (options_.keepgoing) {
+        Warn("%s; rendering on (--keep-going): the rest is silence", sound_->damage().c_str());
+        return true;
+    }
+    outputfailed = true;
+    outputerror_ = sound_->damage() + "; the render stops there, what was rendered is complete (--keep-going "
+                                      "renders on)";
+    return false;
+}
+
 LoopResult Host::Loop(winampVisModule& module, bool& outputfailed) {
     std::unique_ptr<AudioSource> song;
     if (!playback_) song = std::make_unique<AudioSource>(*sound_);
@@ -338,6 +357,7 @@ LoopResult Host::Loop(winampVisModule& module, bool& outputfailed) {
             outputerror_ = live_->Gone() + after + "; what was recorded until then is complete";
             return false;
         }
+        if (plan_.mode == HostMode::Offline && !live_ && !DamageAllows(frame, outputfailed)) return false;
         if (playback_) {
             std::vector<unsigned> keys;
             keys.swap(window_.released);

@@ -218,6 +218,10 @@ const OptionSpec kOptions[] = {
          return true;
      },
      "FRAME:PATH.png"},
+    {"--keep-going", nullptr, kFlag, nullptr, OptionValue::None, nullptr, nullptr,
+     "render on past a decoding error or an early end of the song's data (the rest is silence); without it the "
+     "render stops there, with what was rendered complete",
+     [](S& s, V, E) { return Set(s.o.keepgoing); }, nullptr},
     {"--fps", nullptr, kValue, "N", OptionValue::Number, nullptr, nullptr, "offline frame rate (default 60)",
      [](S& s, V v, E) { return Whole(v, 1, 1000, s.o.fps); }, "a frame rate from 1 to 1000"},
     {"--video-preset", nullptr, kValue, "NAME", OptionValue::Choice, kVideoPresets, nullptr,

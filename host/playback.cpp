@@ -43,6 +43,7 @@ bool Playback::Load(std::size_t index, std::uint64_t us, std::string& error) {
     speakersound_ = std::move(speakersound);
     source_ = std::make_unique<AudioSource>(*sound_);
     songstartus_ = us;
+    damagetold_ = false;
     player_.song = index;
     player_.positionUs = us;
     headlessus_ = us;
@@ -133,6 +134,7 @@ std::uint64_t Playback::PositionUs(std::uint64_t frame, int delayMs) {
     }
     framed_ = true;
     lastframe_ = frame;
+    TellDamage(us);
     const std::uint64_t end = EndUs();
     if (player_.state == PlayState::Playing && end != 0 && us >= end) {
         PlayerStep step = SongEnded(player_);
@@ -159,4 +161,15 @@ void Playback::Fill(std::uint64_t positionUs, int latencyMs, int spectrumNch, in
         return;
     }
     source_->Fill(positionUs, latencyMs, spectrumNch, waveformNch, spectrum, waveform);
+}
+
+// Damage in the song is told once, when the playing position reaches it;
+// the song ends there.
+void Playback::TellDamage(std::uint64_t us) {
+    const std::int64_t at = sound_ ? sound_->damagedAt() : -1;
+    if (damagetold_ || at < 0 ||
+        us < static_cast<std::uint64_t>(at) * 1000000u / static_cast<std::uint64_t>(sound_->rate()))
+        return;
+    damagetold_ = true;
+    Warn("%s", sound_->damage().c_str());
 }

@@ -55,6 +55,7 @@ private:
     bool LoadFirst(std::string& error);
     void LoadOrSkip(std::uint64_t us);
     void MoveTo(std::uint64_t us);
+    void TellDamage(std::uint64_t us);
     std::uint64_t EndUs() const;
 
     std::vector<std::string> songs_;
@@ -67,4 +68,5 @@ private:
     std::uint64_t songstartus_ = 0;  // where the song started playing (--start, or 0)
     std::uint64_t headlessus_ = 0, lastframe_ = 0;
     bool framed_ = false;
+    bool damagetold_ = false;  // the song's damage has been told
 };

@@ -9,6 +9,7 @@
 // mostly forwards.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,6 +40,12 @@ public:
     // Why Read failed; empty while it has not.
     const std::string& failure() const { return failure_; }
 
+    // A song whose data is damaged: what is wrong (naming the file and the
+    // time) and the sample frame where its sound stops; empty and -1 while
+    // no read has met damage. Past that frame Read gives silence.
+    virtual const std::string& damage() const { return damage_; }
+    virtual std::int64_t damagedAt() const { return damagedat_; }
+
     // Length in microseconds, rounded down; 0 when unknown.
     std::uint64_t DurationUs() const {
         std::int64_t n = frames();
@@ -47,6 +54,8 @@ public:
 
 protected:
     std::string failure_;
+    std::string damage_;
+    std::int64_t damagedat_ = -1;
 };
 
 // A song held in memory; readers share the clip.
@@ -83,6 +92,11 @@ public:
     std::unique_ptr<Sound> Reopen(std::string& error) override {
         std::unique_ptr<Sound> other = inner_->Reopen(error);
         return other ? std::make_unique<ShiftedSound>(std::move(other), offset_) : nullptr;
+    }
+    const std::string& damage() const override { return inner_->damage(); }
+    std::int64_t damagedAt() const override {
+        const std::int64_t at = inner_->damagedAt();
+        return at < 0 ? -1 : std::max<std::int64_t>(at - offset_, 0);
     }
 
 private:

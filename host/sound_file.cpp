@@ -23,6 +23,7 @@
 #include <cstring>
 #include <vector>
 
+#include "report.h"
 #include "video_writer.h"
 
 extern char** environ;
@@ -61,6 +62,7 @@ public:
             std::int64_t got = room > 0 ? Decode(window_.data() + count_ * 2, room) : 0;
             if (got <= 0) {
                 ended_ = true;
+                NoteEnd(base_ + count_);
                 if (length_ < 0 || base_ + count_ < length_) length_ = base_ + count_;  // the file holds less than it said
                 break;
             }
@@ -75,7 +77,8 @@ public:
     }
 
 protected:
-    // Decodes up to n frames (stereo) into out; 0 at the end of the song.
+    // Decodes up to n frames (stereo) into out; 0 at the end of the song
+    // (and at a decoding error, which it leaves in decodeerror_).
     virtual std::int64_t Decode(std::int16_t* out, std::int64_t n) = 0;
     // Makes `frame` the next frame Decode gives; false when it cannot.
     virtual bool SeekTo(std::int64_t frame) = 0;
@@ -86,6 +89,24 @@ protected:
         base_ = frame;
     }
 
+    // The decoder stopped at frame `at`: damage when it says why, or when the
+    // song said it was longer (by more than an estimated length is off).
+    void NoteEnd(std::int64_t at) {
+        if (damagedat_ >= 0 && at >= damagedat_) return;
+        const bool early = length_ > 0 && at < length_ - std::max<std::int64_t>(rate_ / 2, length_ / 100);
+        if (decodeerror_.empty() && !early) return;
+        char text[160];
+        if (!decodeerror_.empty())
+            std::snprintf(text, sizeof text, ": a decoding error at %.2f s (", static_cast<double>(at) / rate_);
+        else
+            std::snprintf(text, sizeof text, ": the song's data ends at %.2f s, before the %.2f s it gives",
+                          static_cast<double>(at) / rate_, static_cast<double>(length_) / rate_);
+        damage_ = path_ + text + (decodeerror_.empty() ? "" : decodeerror_ + ")");
+        damagedat_ = at;
+    }
+
+    std::string path_;
+    std::string decodeerror_;
     int rate_ = 44100;
     std::int64_t length_ = -1;
     std::vector<std::int16_t> window_ = std::vector<std::int16_t>(static_cast<std::size_t>(kSoundWindowFrames) * 2);
@@ -137,8 +158,7 @@ protected:
     std::int64_t Decode(std::int16_t* out, std::int64_t n) override {
         sf_count_t got = sf_readf_short(file_, block_.data(), std::min<sf_count_t>(n, kBlockFrames));
         if (got <= 0) {
-            if (sf_error(file_) != SF_ERR_NO_ERROR && failure_.empty())
-                failure_ = path_ + " could not be decoded further: " + sf_strerror(file_);
+            if (sf_error(file_) != SF_ERR_NO_ERROR) decodeerror_ = sf_strerror(file_);
             return 0;
         }
         for (sf_count_t i = 0; i < got; ++i) {
@@ -152,7 +172,6 @@ protected:
     bool SeekTo(std::int64_t frame) override { return sf_seek(file_, frame, SEEK_SET) == frame; }
 
 private:
-    std::string path_;
     SNDFILE* file_ = nullptr;
     int channels_ = 1;
     std::vector<short> block_;
@@ -277,7 +296,7 @@ protected:
         std::snprintf(at, sizeof at, "%.6f", static_cast<double>(frame) / rate_);
         fd_ = SpawnReader({ffmpeg_, "-nostdin", "-v", "error", "-ss", at, "-i", "file:" + path_, "-map", "0:a:0", "-f", "s16le",
                            "-acodec", "pcm_s16le", "-ac", "2", "-ar", std::to_string(rate_), "pipe:1"},
-                          false, child_);
+                          CurrentVerbosity() != Verbosity::Verbose, child_);
         return fd_ >= 0;
     }
 
@@ -294,7 +313,7 @@ private:
         fd_ = -1;
     }
 
-    std::string path_, ffmpeg_;
+    std::string ffmpeg_;
     int fd_ = -1;
     pid_t child_ = -1;
 };

@@ -227,4 +227,39 @@ TEST(HostDemoSong, IsTheSameEveryTimeAndFillsTheSpectrum) {
     }
 }
 
+// A FLAC cut short (its header still gives the whole length) is named with
+// the time its data ends: offline the render stops there with its frames
+// complete, unless --keep-going; a headless run tells it and plays on.
+TEST_F(HostAudio, ADamagedSongIsToldWithTheTimeItBreaks) {
+    ASSERT_TRUE(WriteSound(dir_ + "/whole.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 44100, Signal(44100 * 4, 2, 44100)));
+    const std::string whole = hosttest::ReadFile(dir_ + "/whole.flac");
+    std::ofstream(dir_ + "/cut.flac", std::ios::binary) << whole.substr(0, whole.size() / 4);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+        int minframes, maxframes;  // in the Y4M stream; 0: none written
+    } cases[] = {
+        {{"--output", "o.y4m"}, 1, "the render stops there, what was rendered is complete", 8, 13},
+        {{"--output", "o.y4m", "--keep-going"}, 0, "rendering on (--keep-going)", 40, 40},
+        {{"--headless", "--no-delay"}, 0, "before the 4.00 s it gives\n", 0, 0},
+    };
+    for (Case& c : cases) {
+        std::vector<std::string> args{"--plugin", hosttest::FakePlugin(), "--fps", "10"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back("cut.flac");
+        std::remove((dir_ + "/o.y4m").c_str());
+        hosttest::ChildResult r = hosttest::RunChild(dir_, args);
+        const std::string name = c.args.back();
+        EXPECT_EQ(r.status, c.status) << name << ": " << r.err;
+        EXPECT_EQ(hosttest::CountOf(r.err, "cut.flac: the song's data ends at "), 1) << name << ": " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << name << ": " << r.err;
+        if (c.maxframes == 0) continue;
+        const std::string y4m = hosttest::ReadFile(dir_ + "/o.y4m");
+        const int frames = hosttest::CountOf(y4m, "FRAME\n");
+        EXPECT_GE(frames, c.minframes) << name;
+        EXPECT_LE(frames, c.maxframes) << name;
+    }
+}
+
 }  // namespace
