@@ -134,4 +134,25 @@ TEST_F(Texture3df, TruncatedTexelsEndTheProcess)
                 "Couldn't load texture file /.*/short\\.3df\\.");
 }
 
+// With a fatal-error handler set (as the plug-in sets one), the same failure
+// reaches it with the text, and the caller unwinds and carries on.
+TEST_F(Texture3df, TruncatedTexelsReachTheFatalHandler)
+{
+    struct Fatal {
+        std::string message, context;
+    };
+    WriteFile(scratch.File("short.3df"), Tdf("rgb565", 1, 8, 1, 1, Ramp(20)));
+    BX_FatalHandler = [](const char* message, const char* context) { throw Fatal{message, context ? context : ""}; };
+    try {
+        BX_LoadTexture("short.3df");
+        ADD_FAILURE() << "the load returned";
+    } catch (const Fatal& f) {
+        EXPECT_NE(f.message.find("Couldn't load texture file "), std::string::npos) << f.message;
+        EXPECT_NE(f.message.find("short.3df."), std::string::npos) << f.message;
+        EXPECT_EQ(f.context, "BX_LoadTexture");
+    }
+    BX_FatalHandler = nullptr;
+    EXPECT_STREQ(BX_Textures[0].name, "short.3df") << "the slot stays named, so the table's release frees it";
+}
+
 } // namespace
