@@ -46,6 +46,7 @@
 #include "vis_dump.h"
 #include "vis_loop.h"
 #include "win32_host.h"
+#include "window_pacer.h"
 #include "window_output.h"
 
 namespace {
@@ -167,6 +168,7 @@ public:
 private:
     void ConfigureBoard();
     bool OpenWindow(std::string& error);
+    void PaceWindow();
     bool PlanRun(std::string& error);
     bool PlanOffline(std::string& error);
     LoopResult Loop(winampVisModule& module, bool& outputfailed);
@@ -183,6 +185,7 @@ private:
     OfflineOutput offline_;
     std::unique_ptr<WindowOutput> display_;
     std::unique_ptr<FrameCapture> capture_;
+    std::unique_ptr<PacedClock> pacer_;   // the window's frame rate, over plan_.clock
     std::FILE* visdump_ = nullptr;
     std::string outputerror_;
     int scale_ = 1;                       // the board's scale: the window shows its full size
@@ -253,6 +256,7 @@ bool Host::PlanRun(std::string& error) {
         if (plan_.mode == HostMode::Headless) return true;
         if (!OpenWindow(error)) return false;
         capture_ = std::make_unique<FrameCapture>();
+        PaceWindow();
         return true;
     }
     std::vector<std::string> songs;
@@ -269,8 +273,29 @@ bool Host::PlanRun(std::string& error) {
     if (window) Report("sound: %s\n", playback_->driver());
     plan_.settings.endUs = kPlaylistEnded;
     plan_.clock = playback_.get();
-    if (window) capture_ = std::make_unique<FrameCapture>();
+    if (window) {
+        capture_ = std::make_unique<FrameCapture>();
+        PaceWindow();
+    } else if (options_.fpsgiven) {
+        Warn("--fps sets the frame rate of the window and of offline outputs; a headless run follows the plug-in's "
+             "delayMs");
+    }
     return true;
+}
+
+// The window's frames come at the display's refresh rate with vsync, or at
+// --fps on a timer; --winamp-pacing keeps the clock's own delayMs wait.
+void Host::PaceWindow() {
+    if (options_.winamppacing) {
+        if (options_.fpsgiven) Warn("--winamp-pacing paces the window by the plug-in's delayMs: --fps is not used there");
+        display_->SetVsync(false);
+        return;
+    }
+    const double fps = options_.fpsgiven ? options_.fps : display_->RefreshRate();
+    display_->SetVsync(!options_.fpsgiven);
+    pacer_ = std::make_unique<PacedClock>(*plan_.clock, fps);
+    plan_.clock = pacer_.get();
+    Report("window rate: %.0f frames per second%s\n", fps, options_.fpsgiven ? "" : " (the display's, with vsync)");
 }
 
 // Offline: one song (or the capture) at a fixed frame rate. Stills past the

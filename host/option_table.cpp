@@ -222,8 +222,13 @@ const OptionSpec kOptions[] = {
      "render on past a decoding error or an early end of the song's data (the rest is silence); without it the "
      "render stops there, with what was rendered complete",
      [](S& s, V, E) { return Set(s.o.keepgoing); }, nullptr},
-    {"--fps", nullptr, kValue, "N", OptionValue::Number, nullptr, nullptr, "offline frame rate (default 60)",
-     [](S& s, V v, E) { return Whole(v, 1, 1000, s.o.fps); }, "a frame rate from 1 to 1000"},
+    {"--fps", nullptr, kValue, "N", OptionValue::Number, nullptr, nullptr,
+     "the frame rate: offline (default 60), and in the window (default: the display's refresh rate, with vsync)",
+     [](S& s, V v, E) { return Whole(v, 1, 1000, s.o.fps) && Set(s.o.fpsgiven); }, "a frame rate from 1 to 1000"},
+    {"--winamp-pacing", nullptr, kFlag, nullptr, OptionValue::None, nullptr, nullptr,
+     "the window waits the plug-in's delayMs after each frame, as Winamp does (about 40 frames per second for "
+     "vis_ondrel), instead of keeping the display's rate",
+     [](S& s, V, E) { return Set(s.o.winamppacing); }, nullptr},
     {"--video-preset", nullptr, kValue, "NAME", OptionValue::Choice, kVideoPresets, nullptr,
      "the encoder's speed for a video: ultrafast, superfast, veryfast, faster, fast, medium, slow, slower, "
      "veryslow (default: superfast for H.264, veryfast for VP9)",

@@ -51,7 +51,9 @@ struct HostOptions {
     bool listsources = false;    // list the sound server's sources and stop
     std::uint64_t frames = 0;    // frames to render; 0: as long as the song (or the plug-in) lasts
     double duration = 0;         // seconds to play; 0: as long as the song
-    unsigned fps = 60;           // offline frame rate
+    unsigned fps = 60;           // offline frame rate (and the window's, when fpsgiven)
+    bool fpsgiven = false;       // --fps given: the window runs at it, not at the display's rate
+    bool winamppacing = false;   // --winamp-pacing: the window waits delayMs after each frame, as Winamp
     std::string output;          // offline output path (PNG frames, .y4m or a video file)
     std::string visdump;         // --vis-dump: record of the data the plug-in received
     std::vector<StillRequest> stills;

@@ -118,6 +118,19 @@ bool WindowOutput::Pump(HWND target) {
     return !closed_;
 }
 
+double WindowOutput::RefreshRate() const {
+    SDL_DisplayMode mode;
+    const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate >= 10 &&
+        mode.refresh_rate <= 1000)
+        return mode.refresh_rate;
+    return 60;
+}
+
+void WindowOutput::SetVsync(bool on) {
+    if (renderer_) SDL_RenderSetVSync(renderer_, on ? 1 : 0);
+}
+
 void WindowOutput::SetFrame(int fw, int fh, FitMode mode) {
     framewidth_ = fw;
     frameheight_ = fh;

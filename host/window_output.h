@@ -36,6 +36,11 @@ public:
     // the place `place` asks for where it does. False with a one-line reason.
     bool Open(const std::string& title, int width, int height, const WindowPlace& place, std::string& error);
 
+    // The display's refresh rate (60 when it does not say).
+    double RefreshRate() const;
+    // Presents wait for the display's refresh (true) or not.
+    void SetVsync(bool on);
+
     // Shows the picture fitted into a frame of fw x fh (--size, --fit), as
     // the offline outputs do; screenshots get that frame too.
     void SetFrame(int fw, int fh, FitMode mode);

@@ -187,6 +187,36 @@ TEST(HostWindowRun, AMissingSoundDeviceIsOneLineWithoutTheSoundLibrarysOwn) {
     EXPECT_GE(hosttest::CountOf(verbose.err, "ALSA lib"), 1) << "--verbose keeps the library's messages: " << verbose.err;
 }
 
+// The window keeps the display's rate (with vsync), or --fps; with
+// --winamp-pacing it waits the plug-in's delayMs (5 ms for the fake one).
+TEST(HostWindowRun, TheWindowKeepsItsFrameRate) {
+    VirtualDisplay x;
+    if (x.display().empty()) GTEST_SKIP() << "no virtual X display (Xvfb)";
+    std::string dir = hosttest::ScratchDir("host_window");
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;  // in the report or the warnings
+        int most;          // frames in the second at most
+    } cases[] = {
+        {{"--fps", "10"}, "window rate: 10 frames per second\n", 13},
+        {{}, "frames per second (the display's, with vsync)\n", 1000},
+        {{"--winamp-pacing", "--fps", "10"}, "--fps is not used there", 1000},
+    };
+    int winamp = 0;
+    for (Case& c : cases) {
+        std::vector<std::string> args{"--verbose", "--plugin", hosttest::FakePlugin(), "--duration", "1"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        hosttest::ChildResult r = hosttest::RunChild(dir, args, WindowEnv(x));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.out << r.err;
+        const int frames = hosttest::CountOf(r.err, "fake: Render");
+        EXPECT_LE(frames, c.most) << (c.args.empty() ? "default" : c.args[0]);
+        EXPECT_GE(frames, 2) << "frames all through the second";
+        winamp = frames;
+    }
+    EXPECT_GT(winamp, 13) << "--winamp-pacing: a frame every 5 ms plus the frame's own time, --fps aside";
+}
+
 TEST(HostWindowRun, ClosingTheWindowEndsTheRunCleanly) {
     VirtualDisplay x;
     if (x.display().empty()) GTEST_SKIP() << "no virtual X display (Xvfb)";
