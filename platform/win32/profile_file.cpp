@@ -13,7 +13,8 @@
 //     may not write;
 //  3. takes the lock file "<target>.lock" beside the target (flock, exclusive,
 //     polled until a deadline 5 s after the call began; none within it fails
-//     the write), so writers in other processes queue too;
+//     the write), so writers in other processes queue too; busy writers take
+//     turns (kTurnGap below), so none waits for long;
 //  4. reads the file, edits it, writes "<target>.<pid>.<n>.tmp" (n counts this
 //     process's writes, so no two writers ever share a temporary name) with
 //     the file's mode and owner, syncs it, renames it over the target and
