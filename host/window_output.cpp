@@ -20,6 +20,13 @@
 #include "sdl_keys.h"
 #include "win32_host.h"
 
+namespace {
+
+// Room the desktop keeps around a window for its frame and title bar.
+constexpr int kFrameWidth = 64, kFrameHeight = 96;
+
+}  // namespace
+
 WindowOutput::~WindowOutput() {
     if (window_) Win32Host_SetMessageBoxHook(nullptr, nullptr);
     if (texture_) SDL_DestroyTexture(texture_);
@@ -40,14 +47,27 @@ bool WindowOutput::Open(const std::string& title, int width, int height, const W
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
-    int scale = 1;
-    SDL_Rect bounds;
-    if (SDL_GetDisplayUsableBounds(0, &bounds) == 0 && bounds.w >= 2 * width + 64 && bounds.h >= 2 * height + 96)
-        scale = 2;
     const bool sized = place.width > 0 && place.height > 0;
+    int w = sized ? place.width : width, h = sized ? place.height : height;
+    SDL_Rect bounds;
+    if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) {
+        // Twice the picture when the desktop has room for it; never more than
+        // the desktop holds with the window's frame (the picture is then
+        // shown smaller; the render and the screenshots keep their size).
+        const int roomw = bounds.w - kFrameWidth, roomh = bounds.h - kFrameHeight;
+        if (!sized && roomw >= 2 * w && roomh >= 2 * h) {
+            w *= 2;
+            h *= 2;
+        }
+        const double fit = std::min({1.0, static_cast<double>(roomw) / w, static_cast<double>(roomh) / h});
+        if (fit < 1.0 && roomw > 0 && roomh > 0) {
+            w = std::max(1, static_cast<int>(w * fit));
+            h = std::max(1, static_cast<int>(h * fit));
+        }
+    }
     window_ = SDL_CreateWindow(title.c_str(), place.positioned ? place.x : SDL_WINDOWPOS_CENTERED,
-                               place.positioned ? place.y : SDL_WINDOWPOS_CENTERED, sized ? place.width : width * scale,
-                               sized ? place.height : height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               place.positioned ? place.y : SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -60,6 +80,8 @@ bool WindowOutput::Open(const std::string& title, int width, int height, const W
         return false;
     }
     SDL_RenderSetLogicalSize(renderer_, width, height);
+    SDL_GetWindowSize(window_, &w, &h);
+    Report("window: %dx%d for a picture of %dx%d\n", w, h, width, height);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);

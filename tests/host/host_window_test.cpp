@@ -217,6 +217,26 @@ TEST(HostWindowRun, TheWindowKeepsItsFrameRate) {
     EXPECT_GT(winamp, 13) << "--winamp-pacing: a frame every 5 ms plus the frame's own time, --fps aside";
 }
 
+// --scale 3 renders 1920 x 1440; on a 1280 x 1024 screen the window opens
+// smaller, with the picture's shape, and the render keeps its size.
+TEST(HostWindowRun, TheWindowFitsTheScreen) {
+    VirtualDisplay x;
+    if (x.display().empty()) GTEST_SKIP() << "no virtual X display (Xvfb)";
+    std::string dir = hosttest::ScratchDir("host_window");
+    hosttest::ChildResult r = hosttest::RunChild(
+        dir, {"--verbose", "--plugin", hosttest::FakePlugin(), "--duration", "0.3", "--scale", "3"}, WindowEnv(x));
+    ASSERT_EQ(r.status, 0) << r.err;
+    int w = 0, h = 0, pw = 0, ph = 0;
+    const std::size_t at = r.out.find("window: ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    ASSERT_EQ(std::sscanf(r.out.c_str() + at, "window: %dx%d for a picture of %dx%d", &w, &h, &pw, &ph), 4) << r.out;
+    EXPECT_EQ(pw, 1920);
+    EXPECT_EQ(ph, 1440);
+    EXPECT_LE(w, 1280 - 64) << "room for the window's frame";
+    EXPECT_LE(h, 1024 - 96) << "the title bar stays on the screen";
+    EXPECT_NEAR(static_cast<double>(w) / h, 4.0 / 3.0, 0.01);
+}
+
 TEST(HostWindowRun, ClosingTheWindowEndsTheRunCleanly) {
     VirtualDisplay x;
     if (x.display().empty()) GTEST_SKIP() << "no virtual X display (Xvfb)";
