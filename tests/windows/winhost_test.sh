@@ -50,6 +50,8 @@ fi
 HOME_DIR="$WORK/winamp"
 cp -r "$STAGE" "$HOME_DIR"
 PLUGIN_DIR="$HOME_DIR/Plugins"
+# A settings file someone's run left in the staged folder is not the case's.
+rm -f "$PLUGIN_DIR/plugin.ini"
 
 # Unix path -> the same file on Wine's Z: drive, with backslashes.
 winpath() { local p="Z:$1"; echo "${p//\//\\}"; }
@@ -333,7 +335,7 @@ unwritable)
         grep -q '^host settings folder questions: [1-9]' "$WORK/out" || { cat "$WORK/out"; fail "the host was not asked"; }
     done
     grep -q '^run 1 window: "3Dfx Ondrel" at 140,90 ' "$WORK/out" || { cat "$WORK/out"; fail "not read back"; }
-    [ ! -e "$PLUGIN_DIR/plugin.ini" ] || fail "plugin.ini was written into the unwritable folder"
+    [ ! -e "$PLUGIN_DIR/plugin.ini" ] || { ls -la "$PLUGIN_DIR" "$folder"; cat "$WORK/out"; fail "plugin.ini was written into the unwritable folder"; }
     tr -d '\r' <"$folder/plugin.ini" | grep -qx 'Screen_x=140' || fail "plugin.ini is not in the host's settings folder"
     ;;
 installer)
