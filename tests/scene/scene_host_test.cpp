@@ -2,6 +2,7 @@
 // own: the settings file Quit writes (and leaves alone when it is read-only),
 // and the set-up's fatal errors (the message shown, Init answering 1, no
 // Quit). Child processes are run with the host tests' helpers.
+#include <algorithm>
 #include <fstream>
 
 #include "../host/host_child.h"
@@ -38,8 +39,6 @@ TEST(SceneHost, QuitWritesTheSettingsFileBesideThePlugin) {
     EXPECT_NE(ini.find("Screen_y=80"), std::string::npos) << ini;
 }
 
-// A fatal set-up error shows its message, then Init answers 1 and the host
-// goes on (vishost then ends with 1 itself): the plug-in never ends it.
 // A read-only settings file (refused to root as well, as on Windows) is read
 // but not written: Quit ends quietly, without a message box, and the file
 // keeps its bytes and mode; nothing is left beside it.
@@ -62,6 +61,50 @@ TEST(SceneHost, QuitLeavesAReadOnlySettingsFileAsItIs) {
     }
 }
 
+// A plug-in folder that takes no new files (an installed copy) keeps the
+// settings in $XDG_CONFIG_HOME/vis_ondrel, made 0700, and the next start reads
+// them from there; nothing is written into the plug-in's folder. Root writes
+// anywhere, so as root vishost runs without the capabilities that let it.
+TEST(SceneHost, AnUnwritablePluginFolderKeepsTheSettingsUnderXdgConfigHome) {
+    const std::string dir = PluginFolder(), config = dir + "/config";
+    mkdir(config.c_str(), 0755);
+    // The child's output files are made before the folder is closed.
+    std::ofstream(dir + "/child.stdout").flush();
+    std::ofstream(dir + "/child.stderr").flush();
+    std::vector<std::string> before;
+    for (const auto& e : scene_test::fs::directory_iterator(dir)) before.push_back(e.path().filename());
+    chmod(dir.c_str(), 0555);
+    const bool root = geteuid() == 0;
+    const std::string program = root ? "/usr/bin/setpriv" : std::string(BX_BIN_DIR) + "/vishost";
+    auto run = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args{"--verbose", "--plugin", dir + "/vis_ondrel.so", "--headless", "--no-delay",
+                                      "--frames", "4"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        if (root)
+            args.insert(args.begin(),
+                        {"--bounding-set=-dac_override,-dac_read_search", "--", std::string(BX_BIN_DIR) + "/vishost"});
+        return hosttest::RunChild(dir, args, {"XDG_CONFIG_HOME=" + config, "HOME=" + config}, program);
+    };
+    const ChildResult first = run({"--move-at", "2:130,70"});
+    const ChildResult second = run({});  // no move: Quit writes back what Init read
+    chmod(dir.c_str(), 0755);
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(second.status, 0) << second.err;
+    const std::string ini = hosttest::ReadFile(config + "/vis_ondrel/plugin.ini");
+    EXPECT_NE(ini.find("Screen_x=130"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Screen_y=70"), std::string::npos) << ini;
+    struct stat st{};
+    stat((config + "/vis_ondrel").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    std::vector<std::string> after;
+    for (const auto& e : scene_test::fs::directory_iterator(dir)) after.push_back(e.path().filename());
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before) << "nothing new in the plug-in's folder";
+}
+
+// A fatal set-up error shows its message, then Init answers 1 and the host
+// goes on (vishost then ends with 1 itself): the plug-in never ends it.
 TEST(SceneHost, SetUpErrorsShowTheirMessageAndInitFails) {
     struct Case {
         const char* name;
