@@ -64,6 +64,21 @@ inline std::string TempPath(const std::string& name)
     return dir + "/" + std::to_string(::getpid()) + "_" + name;
 }
 
+// A fresh board drawing at internal scale `scale` (the host configuration
+// otherwise at its defaults), its 640 x 480 screen open with one aux buffer,
+// dithering off.
+inline void OpenScaledScreen(int scale)
+{
+    GH_ResetConfig();
+    GH_Config c;
+    GH_GetConfig(&c);
+    c.scale = scale;
+    GH_SetConfig(&c);
+    grGlideInit();
+    ASSERT_TRUE(grSstWinOpen(0, GR_RESOLUTION_640x480, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT, 2, 1));
+    grDitherMode(GR_DITHER_DISABLE);
+}
+
 class GlideTest : public ::testing::Test {
 protected:
     void SetUp() override

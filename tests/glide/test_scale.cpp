@@ -13,15 +13,7 @@ class Scale : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override
     {
-        GH_ResetConfig();
-        GH_Config c;
-        GH_GetConfig(&c);
-        c.scale = GetParam();
-        GH_SetConfig(&c);
-        grGlideInit();
-        ASSERT_TRUE(grSstWinOpen(0, GR_RESOLUTION_640x480, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT,
-                                 2, 1));
-        grDitherMode(GR_DITHER_DISABLE);
+        OpenScaledScreen(GetParam());
         grBufferClear(0, 0, 0xFFFF);
     }
     void TearDown() override

@@ -31,6 +31,24 @@
 // when neither reads w (the board interpolates one w). Under the *_DELTA0
 // colour presets r, g and b are the flat colour of grConstantColorValue4.
 //
+// A triangle's colour and alpha are iterated as the card iterates them, so
+// that they come out as the card's do to the last step: the host library
+// computes each gradient per x and per y in floating point and writes it as
+// a single-precision float, which the card truncates toward zero to 12.12;
+// the start value at vertex A (the first vertex in y order: the top one,
+// the left one of two at the same height; under the lower-left origin the
+// card iterates the program's rows and flips them as it writes, so A is the
+// bottom one in memory) is truncated to 12.12 likewise; the start is moved
+// to the centre of A's pixel, start + ((dx dPdX + dy dPdY) >> 4) with dx, dy
+// A's offsets to that centre in 1/16 pixel; a row's first value is start +
+// (row - A's row) dPdY + (first pixel - A's column) dPdX, computed afresh
+// for every row (a row's values depend on no other row, whichever thread
+// draws it), and the span routine adds dPdX per pixel. At a board scale K
+// above 1 the board is a card with a K times larger screen: the gradients
+// are those of the scaled positions (per board pixel), and A's pixel is a
+// board pixel. Lines and points take their colours from the planes, as the
+// other attributes.
+//
 // Lines are one pixel wide (at scale 1): one pixel per column (x-major) or row (y-major),
 // from the pixel holding the first vertex up to, not including, the pixel
 // holding the second, each at the minor coordinate of the line at the pixel
@@ -226,13 +244,16 @@ void FixedPair(GLPair v, int64_t& lo, int64_t& hi)
     hi = int64_t(c[1]);
 }
 
-template <bool Limit = true>
+// Colour false leaves r, g, b and a to the caller (a triangle's iterators).
+template <bool Limit = true, bool Colour = true>
 void Evaluate(const Planes& p, double x, double y, GLSpanStart& s)
 {
     static_assert(kR == 0 && kG == 1 && kB == 2 && kA == 3 && kZ == 4 && kOow == 5 && kSow == 6 && kTow == 7);
     const GLPair ex = GLPair{} + (x - p.x0), ey = GLPair{} + (y - p.y0);
-    FixedPair<Limit>(PlanePair(p, kR, ex, ey), s.r, s.g);
-    FixedPair<Limit>(PlanePair(p, kB, ex, ey), s.b, s.a);
+    if (Colour) {
+        FixedPair<Limit>(PlanePair(p, kR, ex, ey), s.r, s.g);
+        FixedPair<Limit>(PlanePair(p, kB, ex, ey), s.b, s.a);
+    }
     const GLPair z_oow = PlanePair(p, kZ, ex, ey);
     s.z = int64_t(Limited<Limit>(z_oow, kFixedLimit)[0]);
     s.oow = float(Limited<Limit>(z_oow, kFloatLimit)[1]);
@@ -241,14 +262,15 @@ void Evaluate(const Planes& p, double x, double y, GLSpanStart& s)
     s.tow = float(st[1]);
 }
 
-// Whether the three vertices' values lie well inside the limits of ToFixed
-// and ToFloat. Then so does every value Evaluate computes for a pixel centre
+// Whether the three vertices' values of ooz, oow, sow and tow (a triangle's
+// colours are the card's iterators) lie well inside the limits of ToFixed and
+// ToFloat. Then so does every value Evaluate computes for a pixel centre
 // inside the triangle: it lies between the vertices' values, up to rounding
 // errors far below the margin of a factor of two (fixed) or ten (floats).
 bool InsideLimits(const double attr[3][kAttributes])
 {
     for (int i = 0; i < 3; ++i)
-        for (int k = 0; k < kAttributes; ++k)
+        for (int k = kZ; k < kAttributes; ++k)
             if (!(std::fabs(attr[i][k]) <= (k <= kZ ? kFixedLimit / 2 : kFloatLimit / 10))) return false;
     return true;
 }
@@ -262,18 +284,83 @@ int32_t LodBase(double dsdx, double dtdx, double dsdy, double dtdy)
     return int32_t(std::lround(std::clamp(l, -32768.0, 32767.0)));
 }
 
+// A triangle's gradients but those of the colour and alpha (ColourIterators).
 void SpanGradients(const Planes& p, bool lod, GLGradients& g)
 {
-    g.drdx = ToFixed(p.dx[kR]);
-    g.dgdx = ToFixed(p.dx[kG]);
-    g.dbdx = ToFixed(p.dx[kB]);
-    g.dadx = ToFixed(p.dx[kA]);
     g.dzdx = ToFixed(p.dx[kZ]);
     g.doowdx = ToFloat(p.dx[kOow]);
     g.dsowdx = ToFloat(p.dx[kSow]);
     g.dtowdx = ToFloat(p.dx[kTow]);
     g.lodbase = lod ? LodBase(p.dx[kSow], p.dx[kTow], p.dy[kSow], p.dy[kTow]) : 0;
 }
+
+// A colour or alpha gradient as the card holds it: the library's value
+// rounded to single precision, truncated toward zero to 12.12 (the plane's
+// gradients are already in 1/4096). Limited to 2^36 (2^24 colour units per
+// pixel, far beyond any colour the iterators reach), so that the iterators'
+// values are integers exactly held by doubles (see ColourIterators).
+int64_t CardGradient(double g)
+{
+    constexpr double limit = 68719476736.0;   // 2^36
+    const double f = double(float(std::clamp(g, -limit, limit)));
+    return g == g ? int64_t(f) : 0;
+}
+
+// The card's colour and alpha iterators of a triangle (kR .. kA), from its
+// positions in 1/16 board pixel (see the file comment). The card iterates in
+// the program's rows and flips them when it writes a pixel: with flip16
+// nonzero (16 times the board's rows) Y holds memory rows, program row y
+// being memory row flip16 / 16 - 1 - y, so a picture under the lower-left
+// origin is the mirror image of the same triangles under the upper-left one.
+//
+// A pixel's value start + n dPdY + m dPdX (n rows and m columns from A's
+// pixel) is, rearranged, base + x dPdX + y dPdY' in the memory pixel (x, y),
+// with integer base and dPdY' = -dPdY when flipped: a plane in doubles over
+// memory pixels, evaluated two channels at a time. Every term is an integer
+// below 2^53 in magnitude (|start| <= 2^50 by ToFixed, gradients <= 2^36,
+// A's pixel and x, y within 2^14 of 0), so every product and sum is exact:
+// the integer iterators' values, at the cost of a plane evaluation.
+class ColourIterators {
+public:
+    ColourIterators(const Planes& p, const double attr[3][kAttributes], const int32_t X[3], const int32_t Y[3],
+                    int64_t flip16)
+    {
+        int64_t py[3];
+        for (int i = 0; i < 3; ++i) py[i] = flip16 != 0 ? flip16 - Y[i] : Y[i];
+        int a = 0;   // vertex A: the first in the program's y order, the left one of two at one height
+        for (int i = 1; i < 3; ++i)
+            if (py[i] < py[a] || (py[i] == py[a] && X[i] < X[a])) a = i;
+        const int64_t column = X[a] >> 4, row = py[a] >> 4;   // floor of 1/16 pixel
+        const int64_t ox = column * 16 + 8 - X[a], oy = row * 16 + 8 - py[a];
+        // Memory row y is program row y, or flip16 / 16 - 1 - y.
+        const int64_t rows = flip16 / 16;
+        for (int k = kR; k <= kA; ++k) {
+            const int64_t dx = CardGradient(p.dx[k]), dy = CardGradient(flip16 != 0 ? -p.dy[k] : p.dy[k]);
+            const int64_t start = ToFixed(attr[a][k]) + ((ox * dx + oy * dy) >> 4);
+            int64_t base = start - column * dx - row * dy, down = dy;
+            if (flip16 != 0) base += (rows - 1) * dy, down = -dy;
+            dx_[k] = dx;
+            plane_.base[k] = double(base);
+            plane_.dx[k] = double(dx);
+            plane_.dy[k] = double(down);
+        }
+    }
+
+    // 12.12 per pixel to the right.
+    int64_t Dx(int k) const { return dx_[k]; }
+
+    // The values at memory pixel (x, y).
+    void At(double x, double y, GLSpanStart& s) const
+    {
+        const GLPair ex = GLPair{} + x, ey = GLPair{} + y;
+        const GLPair rg = PlanePair(plane_, kR, ex, ey), ba = PlanePair(plane_, kB, ex, ey);
+        s.r = int64_t(rg[0]), s.g = int64_t(rg[1]), s.b = int64_t(ba[0]), s.a = int64_t(ba[1]);
+    }
+
+private:
+    Planes plane_;                     // kR .. kA over memory pixels (12.12)
+    int64_t dx_[4];
+};
 
 // The clip window in board pixels.
 struct BoardClip {
@@ -347,6 +434,8 @@ void DrawTriangle(const GLDrawContext& dc, GLSpanFn span, const GLVertexIn v[3],
     }
     GLGradients grad;
     SpanGradients(p, GLTexMode{dc.words.w2}.lod(), grad);
+    const ColourIterators colour(p, attr, X, Y, dc.flip_y ? int64_t(dc.flip_y16) * dc.scale : 0);
+    grad.drdx = colour.Dx(kR), grad.dgdx = colour.Dx(kG), grad.dbdx = colour.Dx(kB), grad.dadx = colour.Dx(kA);
 
     const int64_t row_mid = std::clamp<int64_t>(CeilDiv(int64_t(Y[mid]) - 8, 16), row_begin, row_end);
     const bool inside_limits = InsideLimits(attr);
@@ -362,10 +451,13 @@ void DrawTriangle(const GLDrawContext& dc, GLSpanFn span, const GLVertexIn v[3],
                 xl = std::max<int64_t>(xl, clip.x0);
                 xr = std::min<int64_t>(xr, clip.x1);
                 if (xl >= xr) continue;
+                GLSpanStart& start = batch.Next().start;
+                const double x = double(xl), y = double(row);
                 if (inside_limits)
-                    Evaluate<false>(p, double(xl) + 0.5, double(row) + 0.5, batch.Next().start);
+                    Evaluate<false, false>(p, x + 0.5, y + 0.5, start);
                 else
-                    Evaluate(p, double(xl) + 0.5, double(row) + 0.5, batch.Next().start);
+                    Evaluate<true, false>(p, x + 0.5, y + 0.5, start);
+                colour.At(x, y, start);
                 batch.Add(row, xl, xr);
             }
         };
