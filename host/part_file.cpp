@@ -1,5 +1,7 @@
 // part_file.cpp: the part file's name, rename and removal, and the removal of
-// killed runs' part files (see part_file.h).
+// killed runs' part files (see part_file.h). A folder is looked into once per
+// run, when the first part file in it is made: a PNG sequence of many frames
+// reads its folder once, not once a frame.
 #include "part_file.h"
 
 #include <dirent.h>
@@ -12,6 +14,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <mutex>
+#include <vector>
 
 #include "interrupt.h"
 
@@ -31,26 +36,54 @@ pid_t PartPid(const char* name, const std::string& base) {
     return static_cast<pid_t>(pid);
 }
 
+// True when name in dir is a part file of base that a killed run left: no
+// live process has its pid, it is a regular file and it has been quiet.
+bool DeadPartFile(const std::string& dir, const std::string& name, const std::string& base) {
+    const pid_t pid = PartPid(name.c_str(), base);
+    if (pid == 0 || pid == getpid()) return false;
+    if (kill(pid, 0) == 0 || errno != ESRCH) return false;  // alive, or not ours to judge
+    struct stat st;
+    if (lstat((dir + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    return std::time(nullptr) - st.st_mtime >= kQuietAge;
+}
+
+std::mutex g_mutex;
+// The part-file names of killed runs in each folder looked into, by folder.
+std::map<std::string, std::vector<std::string>> g_leftovers;
+
+std::vector<std::string> Leftovers(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            const std::size_t n = std::strlen(e->d_name);
+            const char* dot = std::strchr(e->d_name, '.');
+            if (n > 5 && std::strcmp(e->d_name + n - 5, ".part") == 0 && dot != nullptr && dot != e->d_name)
+                names.emplace_back(e->d_name);
+        }
+        closedir(d);
+    }
+    return names;
+}
+
 }  // namespace
 
 int RemoveDeadPartFiles(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr) return 0;
-    const time_t now = std::time(nullptr);
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto found = g_leftovers.find(dir);
+    if (found == g_leftovers.end()) found = g_leftovers.emplace(dir, Leftovers(dir)).first;
+    std::vector<std::string>& names = found->second;
     int removed = 0;
-    while (dirent* e = readdir(d)) {
-        const pid_t pid = PartPid(e->d_name, base);
-        if (pid == 0 || pid == getpid()) continue;
-        if (kill(pid, 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to judge
-        struct stat st;
-        if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (now - st.st_mtime < kQuietAge) continue;
-        if (unlinkat(dirfd(d), e->d_name, 0) == 0) ++removed;
+    for (auto it = names.begin(); it != names.end();) {
+        if (DeadPartFile(dir, *it, base) && unlink((dir + "/" + *it).c_str()) == 0) {
+            ++removed;
+            it = names.erase(it);
+        } else {
+            ++it;
+        }
     }
-    closedir(d);
     return removed;
 }
 

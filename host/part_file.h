@@ -33,5 +33,6 @@ private:
 };
 
 // Removes the part files of path that killed runs left (see above); returns
-// how many it removed.
+// how many it removed. The folder is read at the first call for it in a run;
+// later calls remove what that reading found.
 int RemoveDeadPartFiles(const std::string& path);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -69,10 +70,27 @@ TEST_F(PartFileTest, ANewPartFileRemovesWhatKilledRunsLeftOnly) {
         EXPECT_EQ(part.part(), out + "." + std::to_string(getpid()) + ".part");
         for (const Case& c : cases) EXPECT_EQ(!fs::exists(dir_ + "/" + c.name), c.removed) << c.name << ": " << c.why;
     }
-    Leave(dir_ + "/a.y4m." + dead + ".part", 5);
-    EXPECT_EQ(RemoveDeadPartFiles(out), 0) << "a recent one may be a writer's in another pid namespace";
-    Leave(dir_ + "/a.y4m." + dead + ".part", 120);
-    EXPECT_EQ(RemoveDeadPartFiles(out), 1);
+    // A folder is read once a run: these two are first read here.
+    for (const int age : {5, 120}) {
+        const std::string folder = dir_ + "/age" + std::to_string(age);
+        fs::create_directory(folder);
+        Leave(folder + "/a.y4m." + dead + ".part", age);
+        EXPECT_EQ(RemoveDeadPartFiles(folder + "/a.y4m"), age > 60 ? 1 : 0)
+            << age << " s old; a recent one may be a writer's in another pid namespace";
+    }
+}
+
+// A PNG sequence makes a part file a frame; its folder is read once, and a
+// killed run's part file of any frame goes when that frame is written again.
+TEST_F(PartFileTest, EachFrameOfASequenceFindsItsOwnLeftover) {
+    const std::string dead = std::to_string(DeadPid());
+    Leave(dir_ + "/frame-00003.png." + dead + ".part", 3600);
+    for (int i = 1; i <= 5; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%05d.png", i);
+        PartFile part(dir_ + name);
+        EXPECT_EQ(fs::exists(dir_ + "/frame-00003.png." + dead + ".part"), i < 3) << "frame " << i;
+    }
 }
 
 // vishost killed part-way leaves its part file under its pid; the next run
