@@ -53,7 +53,8 @@ fi
 
 # vishost from another folder, with a fresh home, as a user who cannot write
 # the installed tree (as on a real system): it finds its plug-in by itself,
-# writes the still where it was asked to, and nothing under the prefix. Root
+# writes the still where it was asked to, nothing under the prefix, and the
+# plug-in's settings in the user's configuration folder. Root
 # runs it as nobody; anyone else on a tree made read-only.
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then
@@ -73,6 +74,8 @@ run_from_elsewhere() {
   snapshot "$prefix" >"$tmp/after"
   [ ${#as_user[@]} -gt 0 ] || chmod -R u+w "$prefix"
   diff "$tmp/before" "$tmp/after" >&2 || fail "vishost wrote under its prefix"
+  grep -q '^Screen_x=' "$work/home/.config/vis_ondrel/plugin.ini" \
+    || fail "the plug-in kept no settings in \$XDG_CONFIG_HOME/vis_ondrel/plugin.ini"
 }
 run_from_elsewhere "$root"
 # Relocatable: the same tree moved elsewhere still runs.
