@@ -58,7 +58,9 @@ shot="$build/share/screenshots/vis_ondrel.png"
 size="$(file "$shot" | grep -o '[0-9]* x [0-9]*' | tr -d ' ')"
 grep -q "width=\"${size%x*}\" height=\"${size#*x}\">https://.*/vis_ondrel.png<" \
   "$usr/share/metainfo/example.brelvix.vis_ondrel.metainfo.xml" || fail "the metainfo's screenshot is not the $size picture"
-grep -qx 'Exec=vishost %F' "$usr/share/applications/example.brelvix.vis_ondrel.desktop" || fail "Exec line"
+for exec in 'Exec=vishost %F' 'Exec=vishost --capture'; do
+  grep -qx "$exec" "$usr/share/applications/example.brelvix.vis_ondrel.desktop" || fail "no $exec in the desktop entry"
+done
 mkdir "$tmp/work"
 (cd "$tmp/work" && env -u DISPLAY -u WAYLAND_DISPLAY HOME="$tmp/work" "$usr/bin/vishost" --quiet --still 10:still.png) \
   || fail "the unpacked vishost does not render"
