@@ -58,9 +58,9 @@ fi
 # runs it as nobody; anyone else on a tree made read-only.
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then
-  command -v setpriv >/dev/null || fail "setpriv (util-linux) is needed to run as another user"
   as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
   chmod 755 "$tmp"
+  "${as_user[@]}" test -x "$tmp" 2>/dev/null || fail "cannot run a program as nobody here (setpriv, util-linux)"
 fi
 snapshot() { (cd "$1" && find . \( -type d -printf '%p/\n' \) -o -printf '%p %s %T@\n' | sort); }
 run_from_elsewhere() {
