@@ -4,8 +4,11 @@
 // The client never starts a sound server of its own (no autospawn): without a
 // server the capture fails with one line saying how to start one. The stream
 // is made with PA_STREAM_DONT_MOVE, so a source that disappears (a device
-// unplugged, the server stopped) ends the stream instead of moving it to
-// another source; readers then see the end and the host stops cleanly.
+// unplugged, the server stopped or restarted, as PipeWire often is) ends the
+// stream instead of moving it to another source. A keeper thread then
+// reconnects to the same source for up to ten seconds, with silence in the
+// ring meanwhile; after that the readers see the end and the host stops
+// cleanly.
 #include "pulse_capture.h"
 
 #include <pulse/pulseaudio.h>
@@ -17,6 +20,8 @@
 #include <mutex>
 #include <thread>
 
+#include "report.h"
+
 namespace {
 
 constexpr int kFallbackRate = 44100;
@@ -27,6 +32,7 @@ constexpr std::uint64_t kFragmentUs = 10000;
 constexpr auto kSilenceTimeout = std::chrono::seconds(5);
 constexpr auto kFirstSoundTimeout = std::chrono::seconds(15);
 constexpr int kPieceFrames = 576;
+constexpr int kReconnectSeconds = 10;
 
 const char* kNoServer =
     "; start one with \"pulseaudio --start\" (or, on a PipeWire desktop, \"systemctl --user start pipewire-pulse\")";
@@ -102,35 +108,53 @@ struct SourceQuery {
 }  // namespace
 
 struct CaptureShared {
-    Connection connection;
+    std::unique_ptr<Connection> connection;  // the live one; replaced by a reconnection
     pa_stream* stream = nullptr;
+    std::mutex connmutex;  // held while the connection is replaced, and by its users off the loop thread
     std::mutex mutex;
-    std::condition_variable arrived;
+    std::condition_variable arrived, changed;
     std::vector<std::int16_t> ring;
     std::int64_t ringframes = 0, written = 0;
-    bool gone = false;
-    std::string why;
+    bool gone = false, lost = false, stopping = false;
+    bool heard = false;  // the source has given samples
+    std::chrono::steady_clock::time_point opened = std::chrono::steady_clock::now();
+    std::string why, lostwhy;
     int rate = kFallbackRate;
-    std::string name;
+    std::string name, asked;
+    std::thread keeper;  // reconnects a lost capture
 
-    // The callbacks are taken away and the loop thread stopped before any
-    // member they use is destroyed.
     ~CaptureShared() {
-        if (connection.loop == nullptr) return;
-        pa_threaded_mainloop_lock(connection.loop);
-        if (connection.context) pa_context_set_state_callback(connection.context, nullptr, nullptr);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+            changed.notify_all();
+        }
+        if (keeper.joinable()) keeper.join();
+        Drop();
+    }
+
+    // Takes the callbacks away and stops the loop thread before anything
+    // they use is destroyed, then lets the connection go.
+    void Drop() {
+        std::lock_guard<std::mutex> lock(connmutex);
+        if (!connection || connection->loop == nullptr) return;
+        pa_threaded_mainloop_lock(connection->loop);
+        if (connection->context) pa_context_set_state_callback(connection->context, nullptr, nullptr);
         if (stream) {
             pa_stream_set_state_callback(stream, nullptr, nullptr);
             pa_stream_set_read_callback(stream, nullptr, nullptr);
             pa_stream_disconnect(stream);
             pa_stream_unref(stream);
+            stream = nullptr;
         }
-        pa_threaded_mainloop_unlock(connection.loop);
-        pa_threaded_mainloop_stop(connection.loop);
+        pa_threaded_mainloop_unlock(connection->loop);
+        pa_threaded_mainloop_stop(connection->loop);
+        connection.reset();
     }
 
     void Append(const std::int16_t* samples, std::int64_t n) {  // samples null: a hole, silence
         std::lock_guard<std::mutex> lock(mutex);
+        if (samples) heard = true;
         for (std::int64_t i = 0; i < n; ++i) {
             std::size_t at = static_cast<std::size_t>((written + i) % ringframes) * 2;
             ring[at] = samples ? samples[i * 2] : 0;
@@ -145,6 +169,15 @@ struct CaptureShared {
         if (!gone) why = reason;
         gone = true;
         arrived.notify_all();
+    }
+
+    // The stream or the server is gone: the keeper tries to get it back.
+    void Lose(const std::string& reason) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (lost || gone) return;
+        lost = true;
+        lostwhy = reason;
+        changed.notify_all();
     }
 
     static void OnRead(pa_stream* s, std::size_t, void* user) {
@@ -163,17 +196,20 @@ struct CaptureShared {
         auto* self = static_cast<CaptureShared*>(user);
         pa_stream_state_t state = pa_stream_get_state(s);
         if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
-            self->End("the capture source " + self->name + " went away (" +
-                      pa_strerror(pa_context_errno(self->connection.context)) + ")");
-        pa_threaded_mainloop_signal(self->connection.loop, 0);
+            self->Lose("the capture source " + self->name + " went away (" +
+                       pa_strerror(pa_context_errno(pa_stream_get_context(s))) + ")");
+        pa_threaded_mainloop_signal(self->connection->loop, 0);
     }
 
     static void OnContext(pa_context* c, void* user) {
         auto* self = static_cast<CaptureShared*>(user);
         if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(c)))
-            self->End("the sound server went away while capturing " + self->name);
-        pa_threaded_mainloop_signal(self->connection.loop, 0);
+            self->Lose("the sound server went away while capturing " + self->name);
+        pa_threaded_mainloop_signal(self->connection->loop, 0);
     }
+
+    bool Start(std::string& error);
+    void Keep();
 };
 
 bool ListCaptureSources(std::vector<CaptureSourceInfo>& sources, std::string& error) {
@@ -209,16 +245,16 @@ bool ListCaptureSources(std::vector<CaptureSourceInfo>& sources, std::string& er
     return true;
 }
 
-std::unique_ptr<PulseCapture> PulseCapture::Open(const std::string& source, std::string& error) {
-    auto shared = std::make_shared<CaptureShared>();
-    Connection& c = shared->connection;
-    if (!c.Connect(error)) return nullptr;
-    const std::string asked = source.empty() ? "@DEFAULT_MONITOR@" : source;
+// Connects to the server and starts recording the source asked for (at the
+// rate the first connection found). False with a one-line reason.
+bool CaptureShared::Start(std::string& error) {
+    auto c = std::make_unique<Connection>();
+    if (!c->Connect(error)) return false;
     SourceQuery query;
-    query.loop = c.loop;
-    pa_threaded_mainloop_lock(c.loop);
-    c.Wait(pa_context_get_source_info_by_name(
-        c.context, asked.c_str(),
+    query.loop = c->loop;
+    pa_threaded_mainloop_lock(c->loop);
+    c->Wait(pa_context_get_source_info_by_name(
+        c->context, asked.c_str(),
         [](pa_context*, const pa_source_info* info, int eol, void* user) {
             auto* q = static_cast<SourceQuery*>(user);
             if (eol == 0 && info) {
@@ -230,38 +266,112 @@ std::unique_ptr<PulseCapture> PulseCapture::Open(const std::string& source, std:
         },
         &query));
     if (!query.found) {
-        pa_threaded_mainloop_unlock(c.loop);
-        error = source.empty() ? "the sound server has no default output to capture (see --list-sources)"
-                               : "the sound server has no source named " + source + " (see --list-sources)";
-        return nullptr;
+        pa_threaded_mainloop_unlock(c->loop);
+        error = asked == "@DEFAULT_MONITOR@" ? "the sound server has no default output to capture (see --list-sources)"
+                                             : "the sound server has no source named " + asked + " (see --list-sources)";
+        return false;
     }
-    shared->rate = query.rate > 0 && query.rate <= 768000 ? query.rate : kFallbackRate;
-    shared->name = query.name;
-    shared->ringframes = static_cast<std::int64_t>(shared->rate) * kCaptureRingSeconds;
-    shared->ring.assign(static_cast<std::size_t>(shared->ringframes) * 2, 0);
-    pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(shared->rate), 2};
-    shared->stream = pa_stream_new(c.context, "vishost capture", &spec, nullptr);
-    if (shared->stream == nullptr) {
-        pa_threaded_mainloop_unlock(c.loop);
-        error = std::string("cannot capture ") + query.name + ": " + pa_strerror(pa_context_errno(c.context));
-        return nullptr;
+    if (ring.empty()) {
+        rate = query.rate > 0 && query.rate <= 768000 ? query.rate : kFallbackRate;
+        ringframes = static_cast<std::int64_t>(rate) * kCaptureRingSeconds;
+        ring.assign(static_cast<std::size_t>(ringframes) * 2, 0);
     }
-    pa_context_set_state_callback(c.context, CaptureShared::OnContext, shared.get());
-    pa_stream_set_state_callback(shared->stream, CaptureShared::OnState, shared.get());
-    pa_stream_set_read_callback(shared->stream, CaptureShared::OnRead, shared.get());
+    name = query.name;
+    pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(rate), 2};
+    pa_stream* made = pa_stream_new(c->context, "vishost capture", &spec, nullptr);
+    if (made == nullptr) {
+        pa_threaded_mainloop_unlock(c->loop);
+        error = std::string("cannot capture ") + query.name + ": " + pa_strerror(pa_context_errno(c->context));
+        return false;
+    }
     pa_buffer_attr attr;
     std::memset(&attr, 0xFF, sizeof attr);
     attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(kFragmentUs, &spec));
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE |
                                                       PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING);
-    bool ok = pa_stream_connect_record(shared->stream, query.name.c_str(), &attr, flags) == 0;
+    {
+        std::lock_guard<std::mutex> lock(connmutex);
+        connection = std::move(c);
+        stream = made;
+    }
+    pa_context_set_state_callback(connection->context, CaptureShared::OnContext, this);
+    pa_stream_set_state_callback(stream, CaptureShared::OnState, this);
+    pa_stream_set_read_callback(stream, CaptureShared::OnRead, this);
+    bool ok = pa_stream_connect_record(stream, query.name.c_str(), &attr, flags) == 0;
     pa_stream_state_t state = PA_STREAM_UNCONNECTED;
-    while (ok && (state = pa_stream_get_state(shared->stream)) != PA_STREAM_READY && PA_STREAM_IS_GOOD(state))
-        pa_threaded_mainloop_wait(c.loop);
+    while (ok && (state = pa_stream_get_state(stream)) != PA_STREAM_READY && PA_STREAM_IS_GOOD(state))
+        pa_threaded_mainloop_wait(connection->loop);
     ok = ok && state == PA_STREAM_READY;
-    if (!ok) error = "cannot capture " + query.name + ": " + pa_strerror(pa_context_errno(c.context));
-    pa_threaded_mainloop_unlock(c.loop);
-    if (!ok) return nullptr;
+    if (!ok) error = "cannot capture " + query.name + ": " + pa_strerror(pa_context_errno(connection->context));
+    pa_threaded_mainloop_unlock(connection->loop);
+    return ok;
+}
+
+// The keeper: a lost capture is reconnected for up to kReconnectSeconds,
+// the ring filled with silence at the sound's pace meanwhile, so the
+// pictures and a recording go on; after that the capture ends with why it
+// was lost.
+void CaptureShared::Keep() {
+    using Clock = std::chrono::steady_clock;
+    std::unique_lock<std::mutex> lock(mutex);
+    // A source that is idle (a suspended output's monitor) can take a second
+    // to give its first samples: until then the capture runs on silence, so
+    // the pictures and a recording start at once.
+    for (Clock::time_point filled = opened; !heard && !lost && !stopping && filled - opened < kFirstSoundTimeout;) {
+        changed.wait_for(lock, std::chrono::milliseconds(10));
+        if (heard || lost || stopping) break;
+        const Clock::time_point now = Clock::now();
+        const std::int64_t n = std::chrono::duration_cast<std::chrono::microseconds>(now - filled).count() * rate / 1000000;
+        if (n <= 0) continue;
+        lock.unlock();
+        Append(nullptr, n);
+        lock.lock();
+        filled += std::chrono::microseconds(n * 1000000 / rate);
+    }
+    for (;;) {
+        changed.wait(lock, [&] { return lost || stopping; });
+        if (stopping) return;
+        const std::string reason = lostwhy;
+        lock.unlock();
+        Warn("the capture of %s stopped; reconnecting for up to %d s (silence meanwhile)", name.c_str(),
+             kReconnectSeconds);
+        Drop();
+        const Clock::time_point start = Clock::now();
+        Clock::time_point filled = start;
+        bool back = false;
+        while (!back && Clock::now() - start < std::chrono::seconds(kReconnectSeconds)) {
+            lock.lock();
+            const bool stop = changed.wait_for(lock, std::chrono::milliseconds(200), [&] { return stopping; });
+            lock.unlock();
+            if (stop) return;
+            const Clock::time_point now = Clock::now();
+            Append(nullptr, std::chrono::duration_cast<std::chrono::microseconds>(now - filled).count() * rate /
+                                1000000);
+            filled = now;
+            std::string error;
+            back = Start(error);
+            if (!back) Drop();
+        }
+        lock.lock();
+        if (!back) {
+            lock.unlock();
+            End(reason);
+            return;
+        }
+        lost = false;
+        lock.unlock();
+        Warn("capturing %s again after %.1f s", name.c_str(),
+             std::chrono::duration<double>(Clock::now() - start).count());
+        lock.lock();
+    }
+}
+
+std::unique_ptr<PulseCapture> PulseCapture::Open(const std::string& source, std::string& error) {
+    auto shared = std::make_shared<CaptureShared>();
+    shared->asked = source.empty() ? "@DEFAULT_MONITOR@" : source;
+    if (!shared->Start(error)) return nullptr;
+    shared->opened = std::chrono::steady_clock::now();
+    shared->keeper = std::thread([s = shared.get()] { s->Keep(); });
     return std::make_unique<PulseCapture>(shared);
 }
 
@@ -284,9 +394,11 @@ std::string PulseCapture::Gone() const {
 std::uint64_t PulseCapture::LatencyUs() const {
     pa_usec_t usec = 0;
     int negative = 0;
-    pa_threaded_mainloop_lock(shared_->connection.loop);
+    std::lock_guard<std::mutex> lock(shared_->connmutex);
+    if (!shared_->connection || !shared_->stream) return kFragmentUs;
+    pa_threaded_mainloop_lock(shared_->connection->loop);
     if (pa_stream_get_latency(shared_->stream, &usec, &negative) != 0 || negative) usec = 0;
-    pa_threaded_mainloop_unlock(shared_->connection.loop);
+    pa_threaded_mainloop_unlock(shared_->connection->loop);
     return usec + kFragmentUs;
 }
 

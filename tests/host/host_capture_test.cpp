@@ -70,6 +70,10 @@ protected:
         socket_ = runtime_ + "/native";
         env_ = {"XDG_RUNTIME_DIR=" + runtime_, "PULSE_RUNTIME_PATH=" + runtime_,
                 "PULSE_STATE_PATH=" + dir_ + "/state", "HOME=" + dir_ + "/home", "PULSE_SERVER=unix:" + socket_};
+        StartServer();
+    }
+
+    void StartServer() {
         // --system=no lets it run as root (CI containers); -n: no default.pa.
         server_ = Spawn({kPulseAudio, "--daemonize=no", "--system=no", "--exit-idle-time=-1", "--use-pid-file=no",
                          "--disallow-module-loading=no", "-n", "--log-target=stderr", "--log-level=error",
@@ -84,9 +88,14 @@ protected:
         FAIL() << "the test's sound server did not start: " << hosttest::ReadFile(dir_ + "/server.log");
     }
 
+    void StopServer() {
+        if (server_ > 0) kill(server_, SIGTERM), WaitFor(server_);
+        server_ = -1;
+    }
+
     void TearDown() override {
         if (player_ > 0) kill(player_, SIGKILL), WaitFor(player_);
-        if (server_ > 0) kill(server_, SIGTERM), WaitFor(server_);
+        StopServer();
         if (!runtime_.empty()) std::filesystem::remove_all(runtime_);
     }
 
@@ -119,25 +128,27 @@ TEST_F(HostLiveCapture, TheMonitorOfTheSinkShowsTheTonePlayedIntoIt) {
     PlayTone(10);
     const bool ffmpeg = access("/usr/bin/ffmpeg", X_OK) == 0 && access("/usr/bin/ffprobe", X_OK) == 0;
     const std::string out = ffmpeg ? "out.mp4" : "out.y4m";
+    // The test's sink gives its monitor's first samples about a second after
+    // a recording starts (vishost records silence until then).
     hosttest::ChildResult r = Vishost(
-        {"--capture", "vistest.monitor", "--output", out, "--fps", "30", "--duration", "1", "--vis-dump", "dump.bin"});
+        {"--capture", "vistest.monitor", "--output", out, "--fps", "30", "--duration", "3", "--vis-dump", "dump.bin"});
     ASSERT_EQ(r.status, 0) << r.err;
     if (ffmpeg) {  // the recording has the captured sound as its sound track
         hosttest::ChildResult probe = hosttest::RunChild(
             dir_, {"-v", "error", "-show_entries", "stream=codec_type,duration", "-of", "csv=p=0", out}, {},
             "/usr/bin/ffprobe");
-        EXPECT_NE(probe.out.find("audio,1.0"), std::string::npos) << probe.out;
-        EXPECT_NE(probe.out.find("video,1.0"), std::string::npos) << probe.out;
+        EXPECT_NE(probe.out.find("audio,3.0"), std::string::npos) << probe.out;
+        EXPECT_NE(probe.out.find("video,3.0"), std::string::npos) << probe.out;
     }
     hosttest::VisDump d = hosttest::ParseVisDump(hosttest::ReadFile(dir_ + "/dump.bin"));
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.rate, 44100u);
-    ASSERT_EQ(d.frames.size(), 30u);
+    ASSERT_EQ(d.frames.size(), 90u);
     int toned = 0;
     for (const hosttest::VisDumpFrame& f : d.frames)
         if (hosttest::PeakEntry(f.spectrum[0]) == 81 && f.spectrum[0][81] > 100 && f.spectrum[0][300] < 10) ++toned;
-    // The tone may start a little after the capture does; most frames hold it.
-    EXPECT_GE(toned, 20) << "frames showing the tone at entry 81";
+    // The tone comes once the sink delivers; the frames after that hold it.
+    EXPECT_GE(toned, 30) << "frames showing the tone at entry 81";
 }
 
 TEST_F(HostLiveCapture, SourcesAreListedWithTheDefaultMarked) {
@@ -187,6 +198,26 @@ TEST_F(HostLiveCapture, ASourceThatGoesAwayEndsTheRecordingWithCompleteFiles) {
     EXPECT_GT((y4m.size() - header) / frame, 0u);
     EXPECT_LT((y4m.size() - header) / frame, 600u) << "the recording stopped when the source went away";
     EXPECT_TRUE(hosttest::ParseVisDump(hosttest::ReadFile(dir_ + "/dump.bin")).ok);
+}
+
+// The sound server stops and comes back (as PipeWire restarts): the
+// recording goes on with silence meanwhile and ends whole at --duration.
+TEST_F(HostLiveCapture, ARestartedServerIsReconnected) {
+    std::thread restart([&] {
+        for (int i = 0; i < 400 && hosttest::ReadFile(dir_ + "/child.stderr").find("fake: Render 10 ") == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        StopServer();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        StartServer();
+    });
+    hosttest::ChildResult r = Vishost({"--capture", "vistest.monitor", "--output", "out.y4m", "--fps", "10",
+                                       "--duration", "5"});
+    restart.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(hosttest::CountOf(r.err, "reconnecting for up to 10 s (silence meanwhile)"), 1) << r.err;
+    EXPECT_EQ(hosttest::CountOf(r.err, "capturing vistest.monitor again after "), 1) << r.err;
+    const std::string y4m = hosttest::ReadFile(dir_ + "/out.y4m");
+    EXPECT_EQ(y4m.size(), y4m.find('\n') + 1 + 50 * (6 + 640 * 480 * 3 / 2)) << "all of the 5 s recorded";
 }
 
 }  // namespace
