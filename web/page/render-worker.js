@@ -3,8 +3,8 @@
 // one without), keeps the audio the tap sends, renders a frame on every
 // animation frame (or when the host asks, with {frameOnRequest}) and shows the
 // board's RGB 5-6-5 picture on its OffscreenCanvas as a WebGL texture.
-// Messages in: {init}, {scale}, {resetAudio}, {size}, {render}, {demo}, {probe};
-// out: {ready}, {stats}, {demo}, {probe}, {error}.
+// Messages in: {init}, {scale}, {resetAudio}, {size}, {render}, {demo}, {bench},
+// {probe}; out: {ready}, {stats}, {rendered}, {demo}, {bench}, {probe}, {error}.
 'use strict';
 
 let M = null;          // the module
@@ -187,6 +187,17 @@ onmessage = (e) => {
       M._free(count);
       const samples = M.HEAP16.slice(at, at + 2 * frames);
       postMessage({ demo: samples, rate: 44100 }, [samples.buffer]);
+    } else if (msg.bench) {
+      // The scene on the test pattern as fast as it goes: {frames, present}.
+      const { frames, present: show } = msg.bench;
+      for (let f = 0; f < 10; ++f) M._ow_render(1, f);
+      const t0 = performance.now();
+      for (let f = 0; f < frames; ++f) {
+        M._ow_render(1, 10 + f);
+        if (show) present();
+      }
+      const ms = (performance.now() - t0) / frames;
+      postMessage({ bench: { ms, fps: 1000 / ms, threads, scale, threaded: stats.threaded } });
     } else if (msg.probe) {
       // What the last frame put on the screen: lit pixels of the picture.
       const w = M._ow_width(), h = M._ow_height(), stride = M._ow_stride(), at = M._ow_pixels() >> 1;

@@ -2,8 +2,12 @@
 // comparison: renders frames of the test pattern through the same player the
 // page uses and writes their pictures, packed row after row, to a file.
 //   web-frames OUT THREADS SCALE FRAMES
+// With --time for OUT it writes nothing and prints the frame time instead
+// (after ten frames to warm up), for the web build's benchmark.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "web_player.h"
 
@@ -16,6 +20,15 @@ int main(int argc, char** argv) {
     if (ow_open(threads, scale) != 0) {
         std::fprintf(stderr, "web-frames: the plug-in did not start\n");
         return 1;
+    }
+    if (std::strcmp(argv[1], "--time") == 0) {
+        for (int f = 0; f < 10; ++f) ow_render(1, f);
+        const auto start = std::chrono::steady_clock::now();
+        for (int f = 0; f < frames; ++f) ow_render(1, 10 + f);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%.4f ms %.1f fps\n", ms / frames, 1000.0 * frames / ms);
+        ow_close();
+        return 0;
     }
     std::FILE* out = std::fopen(argv[1], "wb");
     if (out == nullptr) {
