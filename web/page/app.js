@@ -71,6 +71,7 @@ async function playTrack(i) {
 }
 
 async function play() {
+  if (!state.playlist.length) return playDemo();  // nothing chosen yet: the demo song
   await audioContext.resume();
   try {
     await element.play();

@@ -17,6 +17,11 @@ window.ondrel = state;  // for the page's tests and the curious
 // One visualiser: our canvas over Webamp's (which stays untouched, so Webamp
 // may size it as it likes), drawn by the render worker a frame per render().
 function createVisualizer(audioContext, canvas) {
+  if (state.view) {  // the window was closed and opened again: one visualiser at a time
+    state.view.close();
+    state.view = null;
+    document.getElementById('ondrel-screen')?.remove();
+  }
   const ours = document.createElement('canvas');
   ours.id = 'ondrel-screen';
   ours.style.display = 'block';
