@@ -1,7 +1,8 @@
 // The page (index.html) in headless Chromium: with the isolation headers it
 // takes the build with threads, without them the one without; either way it
 // loads, plays the demo song (?demo=1), feeds the spectrum from the audio it
-// plays and draws moving pictures on the screen.
+// plays and draws moving pictures on the screen; the scale menu and the pause
+// key work.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { assertMovingPicture, browser, serve } from './browser.mjs';
@@ -33,6 +34,12 @@ for (const isolation of [true, false]) {
         assert.ok(probe.lit > probe.samples / 2, `the picture is lit (${probe.lit} of ${probe.samples} samples)`);
         const screen = page.locator('#screen');
         await assertMovingPicture(page, screen);
+        // The scale menu gives the board's larger picture; c pauses as in Winamp.
+        await page.selectOption('#scale', '2');
+        await page.waitForFunction(() => window.ondrel.view.stats.width === 1280, null, { timeout: 30000 });
+        await page.evaluate(() => document.activeElement.blur());
+        await page.keyboard.press('c');
+        await page.waitForFunction(() => document.getElementById('play').textContent === 'Play', null, { timeout: 10000 });
         assert.deepEqual(errors, []);
       } finally {
         await context.close();
