@@ -45,6 +45,13 @@ if [ -z "${WINEPREFIX:-}" ] && [ "$CASE" != exports ] && [ "$CASE" != imports ];
     own_prefix="$WORK/prefix"
     export WINEPREFIX="$own_prefix"
 fi
+# A prefix of the case's own is set up as tools/test.sh sets up the shared
+# one: no window manager to wait for when windows close (Wine waits 2 s for
+# one otherwise). Run with the case's rights, so the server it starts has them.
+own_prefix_setup() {
+    [ -n "$own_prefix" ] || return 0
+    "$@" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 || true
+}
 
 # A fresh copy of the staged folder, so a case may change its files.
 HOME_DIR="$WORK/winamp"
@@ -91,6 +98,8 @@ make_dump() {
     "$NATIVE/vishost" --frames "$1" --fps 40 --vis-dump "$WORK/dump.bin" "${@:2}" >/dev/null 2>"$WORK/native.err" ||
         { cat "$WORK/native.err"; fail "vishost could not write the data"; }
 }
+
+[ "$CASE" = unwritable ] || own_prefix_setup
 
 case "$CASE" in
 load)
@@ -201,9 +210,11 @@ pause)
     ;;
 twice)
     # Two starts at once: one runs, the other fails at once with its own
-    # box (not behind the card's screen) and does not hold up the first.
+    # box (not behind the card's screen), which is left open for 3 s: the
+    # host's stop of the running one is not held up by it.
     make_dump 20
-    winhost --dump "$(winpath "$WORK/dump.bin")" --no-delay --twice --frames 10 --expect-box 'is already running'
+    winhost --dump "$(winpath "$WORK/dump.bin")" --no-delay --twice --frames 10 --expect-box 'is already running' \
+        --answer-after 3000
     expect_status 1
     [ "$(grep -c '^message box: ' "$WORK/out")" -eq 1 ] || { cat "$WORK/out"; fail "not exactly one message box"; }
     grep -q '^message box owner: host window; card window: \(none\|behind it\)$' "$WORK/out" ||
@@ -211,6 +222,8 @@ twice)
     [ "$(grep -cx 'run [12] init: 0' "$WORK/out")" -eq 1 ] && [ "$(grep -cx 'run [12] init: 1' "$WORK/out")" -eq 1 ] ||
         { cat "$WORK/out"; fail "not one start that runs and one that fails"; }
     grep -qx 'run [12] frames: 10' "$WORK/out" || { cat "$WORK/out"; fail "the running start did not draw"; }
+    took="$(sed -n 's/^run [12] stop took: \([0-9]*\) ms$/\1/p' "$WORK/out")"
+    [ -n "$took" ] && [ "$took" -lt 2000 ] || { cat "$WORK/out"; fail "the stop waited for the other start's box"; }
     expect 'run 1 unloaded: yes'
     ;;
 faults)
@@ -324,6 +337,7 @@ unwritable)
     elif touch "$PLUGIN_DIR/probe" 2>/dev/null; then
         fail "cannot make a folder unwritable here"
     fi
+    own_prefix_setup "${as_user[@]}"
     make_dump 8
     for run in 1 2; do
         status=0

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <map>
 #include <set>
 
 namespace {
@@ -17,6 +18,7 @@ std::vector<bool> g_seen;
 std::atomic<bool> g_stop{false};
 bool g_unexpected = false;
 HANDLE g_thread = nullptr;
+DWORD g_answerAfter = 0;
 
 bool ClassIs(HWND w, const char* name) {
     char cls[64];
@@ -73,7 +75,8 @@ std::string Card(HWND box, const std::vector<HWND>& cards) {
     return "in front of it";
 }
 
-void Answer(HWND box, const std::vector<HWND>& cards) {
+// Reports a box the first time it is seen.
+void Report(HWND box, const std::vector<HWND>& cards) {
     char caption[256] = "";
     GetWindowTextA(box, caption, sizeof caption);
     std::string text;
@@ -88,18 +91,28 @@ void Answer(HWND box, const std::vector<HWND>& cards) {
     std::printf("%smessage box: %s\nmessage box owner: %s; card window: %s\n", expected ? "" : "unexpected ",
                 line.c_str(), Owner(box).c_str(), Card(box, cards).c_str());
     if (!expected) g_unexpected = true;
-    PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
 }
 
+void Answer(HWND box) { PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
+
 DWORD WINAPI Watch(LPVOID) {
-    std::set<HWND> answered;
+    std::map<HWND, DWORD> seen;  // box -> when it was first seen (0 once answered)
     while (!g_stop) {
         Found f;
         EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&f));
         std::set<HWND> now(f.boxes.begin(), f.boxes.end());
-        for (auto it = answered.begin(); it != answered.end();) it = now.count(*it) ? ++it : answered.erase(it);
-        for (HWND box : f.boxes)
-            if (answered.insert(box).second) Answer(box, f.cards);
+        for (auto it = seen.begin(); it != seen.end();) it = now.count(it->first) ? ++it : seen.erase(it);
+        for (HWND box : f.boxes) {
+            auto it = seen.find(box);
+            if (it == seen.end()) {
+                Report(box, f.cards);
+                it = seen.emplace(box, GetTickCount() | 1).first;
+            }
+            if (it->second != 0 && GetTickCount() - it->second >= g_answerAfter) {
+                Answer(box);
+                it->second = 0;
+            }
+        }
         Sleep(kPollMs);
     }
     return 0;
@@ -107,8 +120,9 @@ DWORD WINAPI Watch(LPVOID) {
 
 }  // namespace
 
-void StartCheckingBoxes(HWND host, const std::vector<std::string>& expected) {
+void StartCheckingBoxes(HWND host, const std::vector<std::string>& expected, DWORD answerAfterMs) {
     g_host = host;
+    g_answerAfter = answerAfterMs;
     g_expected = expected;
     g_seen.assign(expected.size(), false);
     g_stop = false;

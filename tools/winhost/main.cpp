@@ -43,6 +43,7 @@ struct Options {
     int runs = 1;
     bool list = false, config = false, twice = false, checkBoxes = false;
     std::vector<std::string> expectedBoxes;
+    DWORD answerAfter = 0;
     std::string settingsFolder;
     Script script;
 };
@@ -67,7 +68,8 @@ const char kUsage[] =
     "  --config-at F          call Config on the main thread after F frames, while the plug-in runs\n"
     "  --settings-folder DIR  the folder the host names for IPC_GETINIDIRECTORY (default: winhost's own)\n"
     "  --check-boxes          report every message box; any is a failure unless expected\n"
-    "  --expect-box TEXT      a message box whose \"caption: text\" holds TEXT is expected (implies --check-boxes)\n";
+    "  --expect-box TEXT      a message box whose \"caption: text\" holds TEXT is expected (implies --check-boxes)\n"
+    "  --answer-after MS      answer each checked box MS milliseconds after it shows (default 0)\n";
 
 bool ParseNumber(const std::string& s, long long lo, long long hi, long long& out) {
     if (s.empty()) return false;
@@ -128,9 +130,11 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             else if (arg == "--settings-folder") o.settingsFolder = v;
             else o.expectedBoxes.push_back(v), o.checkBoxes = true;
         } else if (arg == "--module" || arg == "--frames" || arg == "--runs" || arg == "--escape-at" ||
-                   arg == "--song-stop-at" || arg == "--stop-in-frame" || arg == "--config-at") {
+                   arg == "--song-stop-at" || arg == "--stop-in-frame" || arg == "--config-at" ||
+                   arg == "--answer-after") {
             if (!number(arg == "--runs" ? 1 : 0, n)) return false;
             if (arg == "--module") o.run.module = static_cast<int>(n);
+            else if (arg == "--answer-after") o.answerAfter = static_cast<DWORD>(n);
             else if (arg == "--frames") o.run.frames = static_cast<std::uint32_t>(n);
             else if (arg == "--runs") o.runs = static_cast<int>(n);
             else if (arg == "--song-stop-at") o.script.songStopAt = n;
@@ -267,6 +271,7 @@ bool Run(const Options& o, int first, HWND host, const VisDumpHeader& song) {
             std::printf("run %d frames: %u\n", number, r.frames);
             std::printf("run %d zero frames: %u\n", number, r.zeroFrames);
             std::printf("run %d renders while paused: %u\n", number, r.pausedRenders);
+            if (r.stopMs >= 0) std::printf("run %d stop took: %lld ms\n", number, static_cast<long long>(r.stopMs));
             if (r.stopDuringFrame >= 0)
                 std::printf("run %d stopped during frame: %lld\n", number, static_cast<long long>(r.stopDuringFrame));
             std::printf("run %d window at quit: %s\n", number, r.windowAtQuit.c_str());
@@ -304,7 +309,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("host screen: %dx%d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-    if (o.checkBoxes) StartCheckingBoxes(host, o.expectedBoxes);
+    if (o.checkBoxes) StartCheckingBoxes(host, o.expectedBoxes, o.answerAfter);
     int status = 0;
     if (o.list) {
         status = List(o, host);

@@ -258,6 +258,7 @@ void StopSession(Session& s) {
     }
     WaitForSingleObject(s.thread, INFINITE);
     FinishSession(s);
+    s.result.stopMs = static_cast<std::int64_t>(GetTickCount() - start);
 }
 
 void FinishSession(Session& s) {

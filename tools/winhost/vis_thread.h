@@ -47,6 +47,7 @@ struct RunResult {
     std::string ended;            // "WM_QUIT (code)", "Render (r)", "stopped by host", "Init", "not loaded"
     std::string freedBy;          // "vis thread", "main thread" or "" (not loaded)
     std::int64_t stopDuringFrame = -1;  // the frame whose Render the host's stop came in
+    std::int64_t stopMs = -1;     // how long the host's stop took (from the kill flag to FreeLibrary)
     std::string window;           // the plug-in's window after Init: "caption at x,y outer WxH client WxH"
     std::string windowAtQuit;     // the same just before Quit ("none" when it is gone)
     std::vector<std::string> others;  // the thread's other visible windows just before Quit
