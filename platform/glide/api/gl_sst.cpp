@@ -279,15 +279,18 @@ int FX_CALL grBufferNumPending(void)
 void FX_CALL grBufferSwap(int swap_interval)
 {
     if (GL_Tracing()) GL_TraceLine("grBufferSwap(%d)", swap_interval);
-    const GLProfScope profile(GLProfPart::kSwap);
     GLBoard& b = gl_board;
-    if (!b.open) return;
-    // The presenter sees the finished frame, and a held lock is written back
-    // or exchanged with the buffers; otherwise the drawing goes on while the
-    // application prepares the next frame.
-    if (GL_SwapShowsFrame() || b.read_lock.held || b.write_lock.held) GL_Drain();
-    GL_SwapUnderLocks();
-    GL_MarkDirty();
+    {
+        const GLProfScope profile(GLProfPart::kSwap);
+        if (!b.open) return;
+        // The presenter sees the finished frame, and a held lock is written back
+        // or exchanged with the buffers; otherwise the drawing goes on while the
+        // application prepares the next frame.
+        if (GL_SwapShowsFrame() || b.read_lock.held || b.write_lock.held) GL_Drain();
+        GL_SwapUnderLocks();
+        GL_MarkDirty();
+    }
+    const GLProfScope profile(GLProfPart::kPresent);
     GL_Present(b.buffers[b.front], b.width * b.scale, b.height * b.scale, b.row_pixels);
     GL_ProfFrame();
 }

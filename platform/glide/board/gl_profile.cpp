@@ -19,7 +19,7 @@ constexpr int kParts = int(GLProfPart::kCount);
 constexpr int kMaxWorkers = 16;
 
 const char* const kPartNames[kParts] = {"application", "submission", "lock",    "lock fill", "unlock",
-                                        "swap",        "host read",  "texture", "query"};
+                                        "swap",        "presenter",  "host read", "texture", "query"};
 constexpr int kMaxDepth = 8;
 
 struct Caller {
@@ -118,9 +118,10 @@ void GL_ProfFrame()
     if (c.frames == 0) {
         // The account starts at the first frame's end: set-up is left out.
         const int64_t last = c.left;
+        const GLProfPart part = c.part;
         c = Caller{};
         c.depth = 1;          // inside the swap's scope
-        c.part = c.inner[0] = GLProfPart::kSwap;
+        c.part = c.inner[0] = part;
         c.entered = now;
         c.left = last;
         c.first_frame_end = now;
@@ -151,8 +152,12 @@ void GL_ProfReport(int workers)
     if (frames > 0) {
         const double per = 1e6 * double(frames);   // ns per frame -> ms
         const double wall = double(c.last_frame_end - c.first_frame_end) / per;
-        std::fprintf(stderr, "board profile: %lld frames, %d drawing threads, %.3f ms/frame (%.1f fps)\n",
-                     static_cast<long long>(frames), workers, wall, 1000.0 / wall);
+        if (workers > 0)
+            std::fprintf(stderr, "board profile: %lld frames, %d drawing threads, %.3f ms/frame (%.1f fps)\n",
+                         static_cast<long long>(frames), workers, wall, 1000.0 / wall);
+        else
+            std::fprintf(stderr, "board profile: %lld frames, drawn by the calling thread, %.3f ms/frame (%.1f fps)\n",
+                         static_cast<long long>(frames), wall, 1000.0 / wall);
         std::fprintf(stderr, "  calling thread, ms/frame:\n");
         std::fprintf(stderr, "    application before the first primitive %8.3f\n", double(c.app_before_draw) / per);
         for (int i = 0; i < kParts; ++i) {

@@ -15,7 +15,9 @@
 // What the calling thread is doing inside the board. Its own time goes to
 // the outermost part in force (kApp: outside any), waits for the drawing
 // threads to the innermost (a lock's fill, for one, waits as kFill).
-enum class GLProfPart : uint8_t { kApp, kSubmit, kLock, kFill, kUnlock, kSwap, kHostRead, kTexture, kQuery, kCount };
+// kPresent is the end of a swap: the picture handed to the presenter and the
+// card's screen (a window's blit on Windows).
+enum class GLProfPart : uint8_t { kApp, kSubmit, kLock, kFill, kUnlock, kSwap, kPresent, kHostRead, kTexture, kQuery, kCount };
 
 extern const bool gl_profiling;
 

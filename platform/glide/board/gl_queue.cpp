@@ -200,7 +200,10 @@ void GL_QueueStart(int threads)
 void GL_QueueStop()
 {
     Queue& q = g_queue;
-    if (q.workers == 0) return;
+    if (q.workers == 0) {
+        GL_ProfReport(0);   // the calling thread drew alone
+        return;
+    }
     GL_Drain();
     GL_PoolStop();
     GL_ProfReport(q.workers);
