@@ -277,9 +277,12 @@ off-screen)
     # The saved position comes back as the place the window was brought to.
     tr -d '\r' <"$PLUGIN_DIR/plugin.ini" | grep -qx "Screen_x=$x" || { cat "$PLUGIN_DIR/plugin.ini"; fail "not saved"; }
     ;;
-pixels)
+pixels|pixels-basic|pixels-generic)
     # The same data through the Windows build and the native build: the
-    # frames' share of identical pixels.
+    # frames' share of identical pixels. The DLL draws with the span routines
+    # the processor has (AVX2 where it can), with those of the basic
+    # instruction set (SSE2, pixels-basic) or with the generic routine alone
+    # (pixels-generic); the native build with its own choice.
     frames=(0 20 40 80 119)
     stills=()
     picks=()
@@ -288,6 +291,10 @@ pixels)
         picks+=(--frame "$f:$(winpath "$WORK/win-$f.ppm")")
     done
     make_dump 120 "${stills[@]}"
+    case "$CASE" in
+        pixels-basic) export GH_BASELINE_ISA=1 ;;
+        pixels-generic) export GH_GENERIC_SPANS=1 ;;
+    esac
     winhost --dump "$(winpath "$WORK/dump.bin")" --no-delay "${picks[@]}"
     expect_status 0
     total=0 differ=0

@@ -37,7 +37,13 @@ constexpr bool kLogGenericStates = false;
 const GLSpanFn* Spans()
 {
 #ifdef GL_WIDE_SPANS
-    static const bool has_avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
+    // The processor's answer (CPUID, and whether the system saves the
+    // 256-bit registers), read once: the 32-bit Windows DLL asks here as the
+    // 64-bit builds do.
+    static const bool has_avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
+    }();
     if (has_avx2 && !GL_Config().baseline_isa) return GL_WideSpanTable();
 #endif
     return kSpanTable.data();

@@ -1,5 +1,5 @@
-// draw/gl_spanwide.cpp: the span routines of gl_spanprofiles.h built for x86-64
-// processors with AVX2. This file alone is compiled for AVX2 (see the
+// draw/gl_spanwide.cpp: the span routines of gl_spanprofiles.h built for x86
+// processors with AVX2 (the 32-bit Windows build too). This file alone is compiled for AVX2 (see the
 // CMakeLists); gl_spanselect.cpp calls into it only where the processor
 // has it.
 #include "gl_spanwide.h"
