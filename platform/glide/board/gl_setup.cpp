@@ -56,6 +56,7 @@
 // screen space and draws the clipped polygon as a fan (api/gl_poly.cpp).
 #include "gl_setup.h"
 
+#include "base/gl_convert.h"
 #include "base/gl_stats.h"
 #include "draw/gl_pixel.h"
 
@@ -90,7 +91,7 @@ int64_t ToFixed(double d)
     constexpr double limit = kFixedLimit;
     if (!(d > -limit)) return d == d ? -int64_t(limit) : 0;
     if (d > limit) return int64_t(limit);
-    return int64_t(d);
+    return GL_TruncToInt64(d);
 }
 
 float ToFloat(double d)
@@ -129,7 +130,7 @@ int64_t FloorDiv(int64_t num, int64_t den)  // den > 0
 // 64-bit integer division.
 int64_t EdgeFloorDiv(int64_t num, int64_t den)   // den > 0
 {
-    int64_t q = int64_t(std::floor(double(num) / double(den)));
+    int64_t q = GL_FloorToInt64(double(num) / double(den));
     const int64_t r = num - q * den;
     q += r < 0 ? -1 : (r >= den ? 1 : 0);
     return q;
@@ -209,8 +210,7 @@ private:
 // The planes at (x, y), two attributes at a time in GCC vector types (SSE2
 // registers on x86, whatever the processor has elsewhere): the arithmetic
 // and its rounding are those of one attribute at a time, and the limits are
-// those of ToFixed and ToFloat (NaN becomes 0).
-typedef double GLPair __attribute__((vector_size(16)));
+// those of ToFixed and ToFloat (NaN becomes 0). GLPair: base/gl_convert.h.
 
 GLPair LoadPair(const double* p)
 {
@@ -239,9 +239,9 @@ GLPair Limited(GLPair v, double limit)
 template <bool Limit>
 void FixedPair(GLPair v, int64_t& lo, int64_t& hi)
 {
-    const GLPair c = Limited<Limit>(v, kFixedLimit);
-    lo = int64_t(c[0]);
-    hi = int64_t(c[1]);
+    const GLPairI c = GL_TruncPair(Limited<Limit>(v, kFixedLimit));
+    lo = c[0];
+    hi = c[1];
 }
 
 // Colour false leaves r, g, b and a to the caller (a triangle's iterators).
@@ -255,7 +255,7 @@ void Evaluate(const Planes& p, double x, double y, GLSpanStart& s)
         FixedPair<Limit>(PlanePair(p, kB, ex, ey), s.b, s.a);
     }
     const GLPair z_oow = PlanePair(p, kZ, ex, ey);
-    s.z = int64_t(Limited<Limit>(z_oow, kFixedLimit)[0]);
+    s.z = GL_TruncToInt64(Limited<Limit>(z_oow, kFixedLimit)[0]);
     s.oow = float(Limited<Limit>(z_oow, kFloatLimit)[1]);
     const GLPair st = Limited<Limit>(PlanePair(p, kSow, ex, ey), kFloatLimit);
     s.sow = float(st[0]);
@@ -281,7 +281,7 @@ int32_t LodBase(double dsdx, double dtdx, double dsdy, double dtdy)
     const double g = std::max(dsdx * dsdx + dtdx * dtdx, dsdy * dsdy + dtdy * dtdy);
     if (!(g > 0.0) || !std::isfinite(g)) return g > 0.0 ? 32767 : -32768;
     const double l = 128.0 * std::log2(g);
-    return int32_t(std::lround(std::clamp(l, -32768.0, 32767.0)));
+    return GL_RoundToInt32(std::clamp(l, -32768.0, 32767.0));
 }
 
 // A triangle's gradients but those of the colour and alpha (ColourIterators).
