@@ -53,6 +53,8 @@ namespace {
 
 constexpr int kChannels = 2;
 constexpr int kDrainLimit = 10000;
+constexpr double kTitleSeconds = 4;   // a song's title over the picture
+constexpr double kNoticeSeconds = 1.5;  // what a key did
 
 const char* Text(const char* s) { return s ? s : "(null)"; }
 
@@ -173,6 +175,7 @@ private:
     bool PlanOffline(std::string& error);
     LoopResult Loop(winampVisModule& module, bool& outputfailed);
     bool DamageAllows(std::uint64_t frame, bool& outputfailed);
+    void ShowSongChange();
 
     const HostOptions& options_;
     LoadedPlugin plugin_;
@@ -190,6 +193,7 @@ private:
     std::string outputerror_;
     int scale_ = 1;                       // the board's scale: the window shows its full size
     bool damagetold_ = false;             // the song's damage has been told
+    unsigned titledloads_ = 0;            // the playback's song shown in the window's title
 };
 
 // --threads and --scale go to the software board before the plug-in opens
@@ -217,6 +221,7 @@ bool Host::OpenWindow(std::string& error) {
                         error))
         return false;
     if (framed) display_->SetFrame(options_.width, options_.height, options_.crop ? FitMode::Crop : FitMode::Pad);
+    display_->SetOsd(!options_.noosd);
     return true;
 }
 
@@ -255,6 +260,7 @@ bool Host::PlanRun(std::string& error) {
         plan_.clock = plan_.ownclock.get();
         if (plan_.mode == HostMode::Headless) return true;
         if (!OpenWindow(error)) return false;
+        display_->SetTitle("capture of " + live_->source() + " - vishost");
         capture_ = std::make_unique<FrameCapture>();
         PaceWindow();
         return true;
@@ -356,6 +362,15 @@ bool Host::DamageAllows(std::uint64_t frame, bool& outputfailed) {
     return false;
 }
 
+// A song that starts (the first, the next, one a key chose) is named in the
+// window's title and, for a few seconds, over the picture.
+void Host::ShowSongChange() {
+    if (!display_ || playback_->loads() == titledloads_) return;
+    titledloads_ = playback_->loads();
+    display_->SetTitle(playback_->title() + " - vishost");
+    display_->Notify(playback_->title(), kTitleSeconds);
+}
+
 LoopResult Host::Loop(winampVisModule& module, bool& outputfailed) {
     std::unique_ptr<AudioSource> song;
     if (!playback_) song = std::make_unique<AudioSource>(*sound_);
@@ -386,7 +401,13 @@ LoopResult Host::Loop(winampVisModule& module, bool& outputfailed) {
         if (playback_) {
             std::vector<unsigned> keys;
             keys.swap(window_.released);
-            for (unsigned vk : keys) playback_->Act(ActionOfKey(vk));
+            for (unsigned vk : keys) {
+                const PlayerAction action = ActionOfKey(vk);
+                playback_->Act(action);
+                const std::string notice = ActionNotice(action, playback_->state(), playback_->SongUs());
+                if (display_ && !notice.empty()) display_->Notify(notice, kNoticeSeconds);
+            }
+            ShowSongChange();
         }
         events.Play(frame);
         return display_ ? display_->Pump(FindOwnedWindow(window_.hwnd)) : true;

@@ -191,6 +191,10 @@ const OptionSpec kOptions[] = {
      "saves a screenshot; other keys go to the plug-in (Escape stops it), which hands Winamp's keys back: z/b "
      "previous/next song, x play, c pause, v stop, left/right seek 5 s, up/down volume",
      [](S& s, V, E) { return Set(s.window); }, nullptr},
+    {"--no-osd", nullptr, kFlag, nullptr, OptionValue::None, nullptr, nullptr,
+     "no on-screen display in the window: without it the song's title shows for a few seconds when a song "
+     "starts, and volume, pause, seek and song changes briefly (over the picture, never recorded)",
+     [](S& s, V, E) { return Set(s.o.noosd); }, nullptr},
     {"--headless", nullptr, kFlag, nullptr, OptionValue::None, nullptr, nullptr,
      "no window and no sound: frames on Winamp's clock of delayMs per frame",
      [](S& s, V, E) { return Set(s.headless); }, nullptr},

@@ -18,15 +18,18 @@ std::int64_t FrameOf(std::uint64_t us, int rate) { return FrameAtUs(us, rate); }
 
 bool Playback::Load(std::size_t index, std::uint64_t us, std::string& error) {
     std::unique_ptr<Sound> song;
+    std::string title;
     if (songs_.empty()) {
         AudioClip clip = MakeDemoSong();
         Report("audio: demo song, %d Hz, %.2f s\n", clip.rate, clip.DurationUs() / 1e6);
         song = std::make_unique<ClipSound>(std::move(clip));
+        title = "vis_ondrel demo song";
     } else {
         std::unique_ptr<FileSound> file = OpenSoundFile(songs_[index], error);
         if (!file) return false;
         Report("audio: %s, %d Hz, %.2f s (%s)\n", songs_[index].c_str(), file->rate(), file->DurationUs() / 1e6,
                file->decoder());
+        title = file->title();
         song = std::move(file);
     }
     std::unique_ptr<Sound> speakersound;
@@ -44,6 +47,9 @@ bool Playback::Load(std::size_t index, std::uint64_t us, std::string& error) {
     source_ = std::make_unique<AudioSource>(*sound_);
     songstartus_ = us;
     damagetold_ = false;
+    title_ = title;
+    ++loads_;
+    Report("title: %s\n", title_.c_str());
     player_.song = index;
     player_.positionUs = us;
     headlessus_ = us;

@@ -44,6 +44,10 @@ public:
     const char* driver() const { return speaker_ ? speaker_->driver() : "none"; }
     const PlayerState& state() const { return player_; }
     std::uint64_t SongUs() const { return sound_ ? sound_->DurationUs() : 0; }
+    // What the song playing is called (its tags, else its file name), and
+    // how many songs have started so far (a change means a new song).
+    const std::string& title() const { return title_; }
+    unsigned loads() const { return loads_; }
 
     std::uint64_t PositionUs(std::uint64_t frame, int delayMs) override;
     void Wait(int delayMs) override;
@@ -69,4 +73,6 @@ private:
     std::uint64_t headlessus_ = 0, lastframe_ = 0;
     bool framed_ = false;
     bool damagetold_ = false;  // the song's damage has been told
+    std::string title_;
+    unsigned loads_ = 0;
 };

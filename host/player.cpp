@@ -8,6 +8,7 @@
 #include "player.h"
 
 #include <algorithm>
+#include <cstdio>
 
 PlayerAction ActionOfKey(unsigned vk) {
     switch (vk) {
@@ -41,6 +42,18 @@ const char* ActionName(PlayerAction action) {
 }
 
 namespace {
+
+std::string Clock(std::uint64_t us) {
+    const std::uint64_t s = us / 1000000u;
+    char text[32];
+    if (s >= 3600)
+        std::snprintf(text, sizeof text, "%llu:%02llu:%02llu", static_cast<unsigned long long>(s / 3600),
+                      static_cast<unsigned long long>(s / 60 % 60), static_cast<unsigned long long>(s % 60));
+    else
+        std::snprintf(text, sizeof text, "%llu:%02llu", static_cast<unsigned long long>(s / 60),
+                      static_cast<unsigned long long>(s % 60));
+    return text;
+}
 
 PlayerStep PlaySong(PlayerState& p, std::size_t song) {
     p.song = song;
@@ -89,6 +102,24 @@ PlayerStep ApplyAction(PlayerState& p, PlayerAction action, std::uint64_t songUs
         case PlayerAction::VolumeDown: p.volume = std::max(0, p.volume - kVolumeStep); return {};
     }
     return {};
+}
+
+std::string ActionNotice(PlayerAction action, const PlayerState& p, std::uint64_t songUs) {
+    switch (action) {
+        case PlayerAction::Pause: return p.state == PlayState::Paused ? "Paused" : "Playing";
+        case PlayerAction::Play: return "Playing";
+        case PlayerAction::Stop: return "Stopped";
+        case PlayerAction::VolumeUp:
+        case PlayerAction::VolumeDown: return "Volume " + std::to_string(p.volume) + "%";
+        case PlayerAction::SeekBack:
+        case PlayerAction::SeekAhead:
+            if (p.state == PlayState::Stopped) return "Stopped";
+            return Clock(p.positionUs) + (songUs ? " / " + Clock(songUs) : "");
+        case PlayerAction::None:
+        case PlayerAction::Previous:
+        case PlayerAction::Next: break;
+    }
+    return "";
 }
 
 PlayerStep SongEnded(PlayerState& p) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 enum class PlayerAction { None, Previous, Play, Pause, Stop, Next, SeekBack, SeekAhead, VolumeUp, VolumeDown };
 
@@ -36,6 +37,11 @@ struct PlayerStep {
     bool load = false;
     bool seek = false;
 };
+
+// What the on-screen display says after `action` ("Paused", "Volume 85%",
+// "1:23 / 3:45", ...); empty for actions that start a song (its title is
+// shown instead) and for None.
+std::string ActionNotice(PlayerAction action, const PlayerState& player, std::uint64_t songUs);
 
 // Applies a user's action; songUs is the song's length (0 when unknown).
 PlayerStep ApplyAction(PlayerState& player, PlayerAction action, std::uint64_t songUs);

@@ -41,6 +41,7 @@ public:
     int rate() const override { return rate_; }
     std::int64_t frames() const override { return length_; }
     std::int64_t decoded() const override { return decoded_; }
+    const std::string& title() const override { return title_; }
 
     bool Read(std::int64_t from, std::int64_t n, std::int16_t* out) override {
         if (n <= 0) return true;
@@ -105,7 +106,20 @@ protected:
         damagedat_ = at;
     }
 
-    std::string path_;
+    // "Artist - Title" from the tags, the title alone, or the file's name
+    // without its folder and extension.
+    void SetTitle(const std::string& artist, const std::string& title) {
+        if (!title.empty()) {
+            title_ = artist.empty() ? title : artist + " - " + title;
+            return;
+        }
+        const std::size_t slash = path_.rfind('/');
+        title_ = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+        const std::size_t dot = title_.rfind('.');
+        if (dot != std::string::npos && dot > 0) title_.resize(dot);
+    }
+
+    std::string path_, title_;
     std::string decodeerror_;
     int rate_ = 44100;
     std::int64_t length_ = -1;
@@ -143,6 +157,9 @@ public:
         rate_ = info.samplerate;
         length_ = info.frames < kLongestFrames ? info.frames : -1;
         block_.resize(static_cast<std::size_t>(kBlockFrames) * static_cast<std::size_t>(channels_));
+        const char* artist = sf_get_string(file_, SF_STR_ARTIST);
+        const char* title = sf_get_string(file_, SF_STR_TITLE);
+        SetTitle(artist ? artist : "", title ? title : "");
         return true;
     }
 
@@ -241,7 +258,8 @@ public:
         }
         pid_t child = -1;
         int fd = SpawnReader({ffprobe, "-v", "error", "-select_streams", "a:0", "-show_entries",
-                              "stream=sample_rate:format=duration", "-of", "default=noprint_wrappers=1", "file:" + path},
+                              "stream=sample_rate:format=duration:format_tags=artist,title", "-of", "default=noprint_wrappers=1",
+                              "file:" + path},
                              true, child);
         std::string text;
         if (fd >= 0) {
@@ -253,11 +271,14 @@ public:
         }
         long samplerate = 0;
         double duration = 0;
+        std::string artist, title;
         for (std::size_t at = 0; at < text.size();) {
             std::size_t nl = text.find('\n', at);
             std::string line = text.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
             if (line.rfind("sample_rate=", 0) == 0) samplerate = std::strtol(line.c_str() + 12, nullptr, 10);
             if (line.rfind("duration=", 0) == 0) duration = std::strtod(line.c_str() + 9, nullptr);
+            if (line.rfind("TAG:artist=", 0) == 0) artist = line.substr(11);
+            if (line.rfind("TAG:title=", 0) == 0) title = line.substr(10);
             if (nl == std::string::npos) break;
             at = nl + 1;
         }
@@ -266,6 +287,7 @@ public:
             return false;
         }
         rate_ = static_cast<int>(samplerate);
+        SetTitle(artist, title);
         if (std::isfinite(duration) && duration > 0 && duration * samplerate < static_cast<double>(kLongestFrames))
             length_ = static_cast<std::int64_t>(std::llround(duration * samplerate));
         if (!SeekTo(0)) {

@@ -24,6 +24,8 @@ public:
     virtual std::int64_t decoded() const = 0;
     // "libsndfile" or "ffmpeg".
     virtual const char* decoder() const = 0;
+    // What to call the song: "Artist - Title" from its tags, else its file name.
+    virtual const std::string& title() const = 0;
 };
 
 // Opens the song at path: libsndfile when it reads the file, else ffmpeg when

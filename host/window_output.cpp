@@ -153,6 +153,16 @@ void WindowOutput::SetVsync(bool on) {
     if (renderer_) SDL_RenderSetVSync(renderer_, on ? 1 : 0);
 }
 
+void WindowOutput::Notify(const std::string& text, double seconds) {
+    notice_ = text;
+    noticeend_ = std::chrono::steady_clock::now() +
+                 std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+void WindowOutput::SetTitle(const std::string& title) {
+    if (window_) SDL_SetWindowTitle(window_, title.c_str());
+}
+
 void WindowOutput::SetFrame(int fw, int fh, FitMode mode) {
     framewidth_ = fw;
     frameheight_ = fh;
@@ -230,6 +240,20 @@ void WindowOutput::DrawOverlay() {
         SDL_RenderFillRect(renderer_, &box);
         SDL_SetRenderDrawColor(renderer_, 255, 255, 0, 255);
         DrawText(box.x + 4, box.y + 4, scale, text);
+    }
+    if (osd_ && !notice_.empty() && std::chrono::steady_clock::now() < noticeend_) {
+        // The line at the bottom left, in the logical size's scale.
+        const int height = framewidth_ > 0 ? frameheight_ : textureheight_;
+        const int big = std::max(2, height / 160);
+        const int across = framewidth_ > 0 ? framewidth_ : texturewidth_;
+        const std::size_t fits = static_cast<std::size_t>(std::max(4, (across - 24) / ((kGlyphWidth + 1) * big)));
+        const std::string text = notice_.size() <= fits ? notice_ : notice_.substr(0, fits - 3) + "...";
+        const int width = static_cast<int>(text.size()) * (kGlyphWidth + 1) * big;
+        SDL_Rect box{8, height - (kGlyphHeight + 4) * big - 8, width + 4 * big, (kGlyphHeight + 4) * big};
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 170);
+        SDL_RenderFillRect(renderer_, &box);
+        SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
+        DrawText(box.x + 2 * big, box.y + 2 * big, big, text);
     }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);

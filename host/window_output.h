@@ -41,6 +41,13 @@ public:
     // Presents wait for the display's refresh (true) or not.
     void SetVsync(bool on);
 
+    // A line shown over the picture for `seconds` (the song's title, what a
+    // key did), unless the on-screen display is off (--no-osd).
+    void Notify(const std::string& text, double seconds);
+    void SetOsd(bool on) { osd_ = on; }
+    // The window's title.
+    void SetTitle(const std::string& title);
+
     // Shows the picture fitted into a frame of fw x fh (--size, --fit), as
     // the offline outputs do; screenshots get that frame too.
     void SetFrame(int fw, int fh, FitMode mode);
@@ -73,6 +80,9 @@ private:
     bool closed_ = false;
     unsigned keys_ = 0;
     bool help_ = false, showfps_ = false, screenshot_ = false;
+    bool osd_ = true;
+    std::string notice_;  // the line shown until noticeend_
+    std::chrono::steady_clock::time_point noticeend_{};
     unsigned shown_ = 0;  // pictures shown since fpsstart_
     double fps_ = 0;
     std::chrono::steady_clock::time_point fpsstart_ = std::chrono::steady_clock::now();

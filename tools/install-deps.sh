@@ -16,7 +16,7 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   libgtest-dev libgmock-dev libbenchmark-dev \
   clang libclang-rt-dev \
   libsdl2-dev libsndfile1-dev libfftw3-dev libpng-dev libpulse-dev pulseaudio pulseaudio-utils \
-  netpbm imagemagick ffmpeg xvfb xauth valgrind binutils python3 \
+  netpbm imagemagick ffmpeg xvfb xauth x11-utils valgrind binutils python3 \
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev \
   wine wine32:i386 nsis \
   dpkg-dev file lintian desktop-file-utils appstream help2man librsvg2-bin \

@@ -17,7 +17,9 @@
 #include "audio_file.h"
 #include "demo_song.h"
 #include "host_child.h"
+#include "sound_file.h"
 #include "spectrum.h"
+#include "video_writer.h"
 
 namespace {
 
@@ -260,6 +262,42 @@ TEST_F(HostAudio, ADamagedSongIsToldWithTheTimeItBreaks) {
         EXPECT_GE(frames, c.minframes) << name;
         EXPECT_LE(frames, c.maxframes) << name;
     }
+}
+
+// A song is called by its tags ("Artist - Title"), else by its file name.
+TEST_F(HostAudio, SongsAreNamedByTheirTagsOrFileNames) {
+    const std::vector<short> samples = Signal(4410, 2, 44100);
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 2;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open((dir_ + "/tagged.flac").c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    sf_set_string(f, SF_STR_TITLE, "Night Drive");
+    sf_set_string(f, SF_STR_ARTIST, "The Testers");
+    sf_writef_short(f, samples.data(), 4410);
+    sf_close(f);
+    ASSERT_TRUE(WriteSound(dir_ + "/02 plain song.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, samples));
+    struct Case {
+        const char* file;
+        const char* title;
+    } cases[] = {{"tagged.flac", "The Testers - Night Drive"}, {"02 plain song.wav", "02 plain song"}};
+    for (const Case& c : cases) {
+        std::string error;
+        std::unique_ptr<FileSound> song = OpenSoundFile(dir_ + "/" + c.file, error);
+        ASSERT_TRUE(song) << error;
+        EXPECT_EQ(song->title(), c.title);
+    }
+    if (FindFfmpeg().empty()) return;
+    hosttest::ChildResult made = hosttest::RunChild(
+        dir_, {"-v", "error", "-i", "tagged.flac", "-metadata", "title=Through ffmpeg", "-c:a", "aac", "song.m4a"}, {},
+        FindFfmpeg());
+    ASSERT_EQ(made.status, 0) << made.err;
+    std::string error;
+    std::unique_ptr<FileSound> song = OpenSoundFile(dir_ + "/song.m4a", error);
+    ASSERT_TRUE(song) << error;
+    EXPECT_EQ(song->decoder(), std::string("ffmpeg"));
+    EXPECT_EQ(song->title(), "The Testers - Through ffmpeg");
 }
 
 }  // namespace

@@ -92,4 +92,31 @@ TEST(HostPlayer, SongEndsGoOnToTheNextAndTheLastEndsThePlaylist) {
     EXPECT_FALSE(ApplyAction(p, PlayerAction::Next, 0).load) << "nothing plays after the end";
 }
 
+// What the window's on-screen display says after a key.
+TEST(HostPlayer, KeysAreToldOnScreen) {
+    PlayerState p;
+    p.positionUs = 83500000;
+    p.volume = 85;
+    struct Case {
+        PlayerAction action;
+        PlayState state;
+        std::uint64_t songUs;
+        const char* says;
+    } cases[] = {
+        {PlayerAction::Pause, PlayState::Paused, 0, "Paused"},
+        {PlayerAction::Pause, PlayState::Playing, 0, "Playing"},
+        {PlayerAction::Stop, PlayState::Stopped, 0, "Stopped"},
+        {PlayerAction::VolumeDown, PlayState::Playing, 0, "Volume 85%"},
+        {PlayerAction::SeekAhead, PlayState::Playing, 225000000, "1:23 / 3:45"},
+        {PlayerAction::SeekBack, PlayState::Playing, 0, "1:23"},
+        {PlayerAction::SeekAhead, PlayState::Playing, 4000000000, "1:23 / 1:06:40"},
+        {PlayerAction::Next, PlayState::Playing, 0, ""},
+        {PlayerAction::None, PlayState::Playing, 0, ""},
+    };
+    for (const Case& c : cases) {
+        p.state = c.state;
+        EXPECT_EQ(ActionNotice(c.action, p, c.songUs), c.says) << ActionName(c.action);
+    }
+}
+
 }  // namespace

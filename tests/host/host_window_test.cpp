@@ -237,6 +237,30 @@ TEST(HostWindowRun, TheWindowFitsTheScreen) {
     EXPECT_NEAR(static_cast<double>(w) / h, 4.0 / 3.0, 0.01);
 }
 
+// The window's title names the song playing (by its tags).
+TEST(HostWindowRun, TheWindowsTitleNamesTheSong) {
+    VirtualDisplay x;
+    if (x.display().empty()) GTEST_SKIP() << "no virtual X display (Xvfb)";
+    if (access("/usr/bin/xwininfo", X_OK) != 0) GTEST_SKIP() << "xwininfo (x11-utils) is not installed";
+    std::string dir = hosttest::ScratchDir("host_window"), look = dir + "/look";
+    mkdir(look.c_str(), 0755);
+    AudioClip clip;
+    clip.samples.assign(2 * 44100 * 3, 0);
+    std::string error;
+    ASSERT_TRUE(WriteWavFile(dir + "/track 7.wav", clip, clip.frames(), error)) << error;
+    pid_t pid = hosttest::StartChild(dir, {"--verbose", "--plugin", hosttest::FakePlugin(), "--duration", "2.5",
+                                           "track 7.wav"}, WindowEnv(x));
+    for (int i = 0; i < 200 && hosttest::ReadFile(dir + "/child.stdout").find("init: ok") == std::string::npos; ++i)
+        usleep(20000);
+    usleep(300000);
+    hosttest::ChildResult tree =
+        hosttest::RunChild(look, {"-root", "-tree", "-display", x.display()}, {}, "/usr/bin/xwininfo");
+    hosttest::ChildResult r = hosttest::WaitChild(dir, pid);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("title: track 7\n"), std::string::npos) << r.out;
+    EXPECT_NE(tree.out.find("\"track 7 - vishost\""), std::string::npos) << tree.out;
+}
+
 TEST(HostWindowRun, ClosingTheWindowEndsTheRunCleanly) {
     VirtualDisplay x;
     if (x.display().empty()) GTEST_SKIP() << "no virtual X display (Xvfb)";
