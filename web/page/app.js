@@ -97,7 +97,10 @@ async function playDemo() {
 async function useMic() {
   element.pause();
   try {
-    const stream = await navigator.mediaDevices.getUserMedia({ audio: true });
+    // The sound as it is: no echo cancelling, noise suppression or gain control.
+    const stream = await navigator.mediaDevices.getUserMedia({
+      audio: { echoCancellation: false, noiseSuppression: false, autoGainControl: false },
+    });
     stopMic();
     const source = new MediaStreamAudioSourceNode(audioContext, { mediaStream: stream });
     source.connect(state.view.input);
