@@ -29,6 +29,9 @@ install(TARGETS vis_ondrel glide2x win32 LIBRARY DESTINATION ${BX_INSTALL_PLUGIN
 get_directory_property(BX_MODEL_OUTPUTS DIRECTORY ${PROJECT_SOURCE_DIR}/tools/ondrel_models
                        DEFINITION BX_MODEL_OUTPUTS)
 install(FILES ${BX_MODEL_OUTPUTS} DESTINATION ${BX_INSTALL_PLUGINDIR} COMPONENT runtime)
+# The mark that tells the plug-in it is an installed copy, whose folder it
+# never writes (not even when run by root): its settings go to ~/.config.
+install(FILES ${BX_LINUX_DIR}/vis_ondrel.installed DESTINATION ${BX_INSTALL_PLUGINDIR} COMPONENT runtime)
 
 # Desktop integration and documents.
 install(FILES ${BX_LINUX_DIR}/${BX_DESKTOP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications

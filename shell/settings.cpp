@@ -3,13 +3,17 @@
 // that file lives.
 //
 // The file is chosen once per Init, by one rule for every platform:
-//  1. beside the plug-in's module, when that folder takes new files;
+//  1. beside the plug-in's module, when that folder takes new files and is
+//     not an installed copy's (one that holds the mark file
+//     "vis_ondrel.installed", which the install rules put there: an
+//     installed copy run by root could write its folder, yet must not);
 //  2. else in the folder the host names in answer to IPC_GETINIDIRECTORY
 //     (Winamp's settings folder), when it names one that takes new files;
 //  3. else, on Linux, $XDG_CONFIG_HOME/vis_ondrel/plugin.ini ($HOME/.config
 //     when XDG_CONFIG_HOME is unset or not an absolute path), its folders made
 //     0700 as needed;
-//  4. else beside the module all the same.
+//  4. else beside the module all the same, unless it is an installed copy's
+//     (that copy then keeps no settings).
 // So a copy in a folder of the user's keeps its settings beside it, and an
 // installed one (Program Files, /usr/lib) never writes under its install
 // folder. Reads take the chosen file first and a file beside the module
@@ -35,11 +39,14 @@
 #include <string>
 #ifndef _WIN32
 #include <filesystem>
+#include <sys/stat.h>
 #endif
 
 namespace {
 
 constexpr char kFileName[] = "plugin.ini";
+// Beside an installed copy's module: its folder is never written at run time.
+constexpr char kInstalledMark[] = "vis_ondrel.installed";
 
 // Winamp's IPC: WM_WA_IPC (WM_USER) with the command in lParam.
 constexpr UINT kWinampIpc = WM_USER;
@@ -86,6 +93,19 @@ bool FolderTakesFiles(const char* path) {
 #endif
     }
     return false;
+}
+
+// True when the folder of the settings file path names holds the mark of an
+// installed copy (any kind of file by that name counts; it is never opened).
+bool InstalledCopy(const char* path) {
+    std::string mark = path;
+    mark.replace(mark.size() - (sizeof kFileName - 1), std::string::npos, kInstalledMark);
+#ifdef _WIN32
+    return GetFileAttributesA(mark.c_str()) != INVALID_FILE_ATTRIBUTES;
+#else
+    struct stat st{};
+    return lstat(mark.c_str(), &st) == 0;
+#endif
 }
 
 #ifndef _WIN32
@@ -161,11 +181,13 @@ bool HostSettingsFolder(HWND host, char* out, std::size_t size) {
 
 bool ChooseSettingsPath(const char* moduleName, const char* hostFolder, char* out, std::size_t size) {
     if (!SettingsPathFor(moduleName, out, size)) return false;
-    if (FolderTakesFiles(out)) return true;
+    const bool installed = InstalledCopy(out);
+    if (!installed && FolderTakesFiles(out)) return true;
     char other[MAX_PATH];
     if (SettingsPathIn(hostFolder, other, sizeof other) && FolderTakesFiles(other)) return Copy(other, out, size);
     if (ConfigSettingsPath(other, sizeof other)) return Copy(other, out, size);
-    return true;
+    if (installed) out[0] = '\0';
+    return !installed;
 }
 
 void ReadSettingsFiles(const char* section, const char* first, const char* second) {

@@ -18,7 +18,7 @@ root="$tmp/root/usr"
 plugindir="$(cd "$root" && find lib* -type d -name vis_ondrel | head -1)"
 [ -n "$plugindir" ] || fail "no private folder lib/vis_ondrel"
 for f in bin/vishost bin/bxo-dump \
-         "$plugindir"/{vis_ondrel.so,libglide2x.so,libwin32.so,ondrel.bxo,walls.bxo,chrome.pcx,lattice.pcx,tunnel.pcx,portal.bmp,halo.bmp,ondrel.tab} \
+         "$plugindir"/{vis_ondrel.so,vis_ondrel.installed,libglide2x.so,libwin32.so,ondrel.bxo,walls.bxo,chrome.pcx,lattice.pcx,tunnel.pcx,portal.bmp,halo.bmp,ondrel.tab} \
          share/applications/example.brelvix.vis_ondrel.desktop share/metainfo/example.brelvix.vis_ondrel.metainfo.xml \
          share/icons/hicolor/scalable/apps/example.brelvix.vis_ondrel.svg \
          share/icons/hicolor/48x48/apps/example.brelvix.vis_ondrel.png \
@@ -78,6 +78,13 @@ run_from_elsewhere() {
     || fail "the plug-in kept no settings in \$XDG_CONFIG_HOME/vis_ondrel/plugin.ini"
 }
 run_from_elsewhere "$root"
+# Root may write the installed tree, yet the installed copy's mark keeps it out.
+if [ ${#as_user[@]} -gt 0 ]; then
+  saved_user=("${as_user[@]}")
+  as_user=(env)
+  run_from_elsewhere "$root"
+  as_user=("${saved_user[@]}")
+fi
 # Relocatable: the same tree moved elsewhere still runs.
 mv "$tmp/root/usr" "$tmp/moved"
 run_from_elsewhere "$tmp/moved"

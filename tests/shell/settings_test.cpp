@@ -42,6 +42,8 @@ protected:
         chmod(root_.c_str(), 0755);
         for (const char* open : {"plugins", "winamp", "config", "home"}) Folder(open, 0777);
         Folder("installed", 0555);
+        Folder("marked", 0777);
+        std::ofstream(root_ + "/marked/vis_ondrel.installed") << "installed copy\n";
         Folder("closed-winamp", 0555);
     }
     void TearDown() override {
@@ -111,6 +113,10 @@ TEST_F(SettingsLocation, EachBranchOfTheRule) {
          r + "/home/.config/vis_ondrel/plugin.ini"},
         {"nowhere else to go: beside the module all the same", r + "/installed/vis_ondrel.so", "",
          {"XDG_CONFIG_HOME", "HOME"}, r + "/installed/plugin.ini"},
+        {"an installed copy's folder is passed over even when it takes files", r + "/marked/vis_ondrel.so", "",
+         {xdg, home}, r + "/config/vis_ondrel/plugin.ini"},
+        {"an installed copy with nowhere else to go keeps no settings", r + "/marked/vis_ondrel.so", "",
+         {"XDG_CONFIG_HOME", "HOME"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
