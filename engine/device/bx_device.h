@@ -138,7 +138,8 @@ extern VideoMode BX_VideoModes[BX_MAX_VIDEO_MODES + 1];
 // ---- Called directly ----
 
 // Ends the process with exit code 1 and writes nothing: the content of every
-// slot before the start-up.
+// slot before the start-up. BX_FatalHandler, when set, is called first
+// ("No 3Dfx accelerator was found", "BX_NoDevice") and may unwind.
 [[noreturn]] void BX_NoDevice();
 
 // Appends a mode; does nothing when 255 are listed.
