@@ -82,8 +82,10 @@ TEST(HostProgress, OnATerminalOfSixtyColumns) {
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.size(); ++i)
         if (i == text.size() || text[i] == '\r' || text[i] == '\n') {
-            if (text[start] == '[') {
-                EXPECT_LE(i - start, 59u) << "a progress line: " << text.substr(start, i - start);
+            // The fake plug-in's own lines may follow a progress line on the terminal.
+            const std::string line = text.substr(start, i - start);
+            if (line[0] == '[') {
+                EXPECT_LE(line.substr(0, line.find("fake: ")).size(), 59u) << "a progress line: " << line;
             }
             start = i + 1;
         }
