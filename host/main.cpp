@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -267,9 +268,10 @@ bool Host::PlanRun(std::string& error) {
     }
     std::vector<std::string> songs;
     if (!ExpandPlaylist(options_.playlist, songs, error)) return false;
+    if (options_.shuffle) ShufflePlaylist(songs, std::random_device{}());
     const bool window = plan_.mode == HostMode::Window;
     if (window && !OpenWindow(error)) return false;
-    playback_ = std::make_unique<Playback>(songs, startUs, durationUs, window, !options_.nodelay);
+    playback_ = std::make_unique<Playback>(songs, startUs, durationUs, window, !options_.nodelay, options_.repeat);
     std::string warning;
     if (!playback_->Open(error, warning)) return false;
     if (!warning.empty()) Warn("%s", warning.c_str());

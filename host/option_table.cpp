@@ -162,7 +162,8 @@ const char* const kVideoPresets[] = {"ultrafast", "superfast", "veryfast", "fast
 
 const OptionSpec kOptions[] = {
     {"--audio", nullptr, kValue, "FILE", OptionValue::File, nullptr, "What to play:",
-     "song to play: WAV, FLAC, Ogg, MP3, and through ffmpeg AAC/M4A and more (or give it as an argument)",
+     "song to play: WAV, FLAC, Ogg, MP3, and through ffmpeg AAC/M4A, Opus, XM and more (or give it as an argument; "
+     "a folder plays every song in it and its subfolders, in natural order)",
      [](S& s, V v, E e) { return Path("--audio", v, s.o.audio, e); }, nullptr},
     {"--duration", nullptr, kValue, "SECONDS", OptionValue::Seconds, nullptr, nullptr,
      "play this long (each song; default: the whole song)",
@@ -173,6 +174,12 @@ const OptionSpec kOptions[] = {
     {"--frames", nullptr, kValue, "N", OptionValue::Number, nullptr, nullptr,
      "stop after N frames (default: the whole song)",
      [](S& s, V v, E) { return Whole(v, 1, UINT64_MAX, s.o.frames); }, "a frame count above 0"},
+    {"--shuffle", nullptr, kFlag, nullptr, OptionValue::None, nullptr, nullptr,
+     "play the songs (and the songs of the folders given) in a random order",
+     [](S& s, V, E) { return Set(s.o.shuffle); }, nullptr},
+    {"--repeat", nullptr, kFlag, nullptr, OptionValue::None, nullptr, nullptr,
+     "play the list over and over: after the last song the first comes again",
+     [](S& s, V, E) { return Set(s.o.repeat); }, nullptr},
     {"--capture", nullptr, OptionArg::Optional, "SOURCE", OptionValue::Text, nullptr, nullptr,
      "visualise what the desktop plays (the default output's monitor) or SOURCE (a microphone, a line input, "
      "any name --list-sources gives), through PulseAudio or PipeWire's PulseAudio server; offline it records in "

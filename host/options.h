@@ -73,6 +73,8 @@ struct HostOptions {
     WindowPlace window;          // --window-size, --window-position
     std::string settings;        // --settings: the defaults file; empty: $XDG_CONFIG_HOME/vishost/config
     int width = 0, height = 0;   // --size: the frame the picture is fitted into; 0: the picture's own size
+    bool shuffle = false;        // --shuffle: the songs in a random order
+    bool repeat = false;         // --repeat: the playlist over and over
     bool noosd = false;          // --no-osd: no song titles or key feedback over the window's picture
     bool keepgoing = false;      // --keep-going: render past damage in a song (as silence)
     bool crop = false;           // --fit crop: the picture fills the frame, cut; else padded with black bars

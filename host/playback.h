@@ -1,5 +1,6 @@
 // playback.h: the songs the window (or a headless run) plays, one after
-// another, and what Winamp's keys do to them (player.h). It is the run's
+// another (over and over with --repeat), and what Winamp's keys do to them
+// (player.h). It is the run's
 // frame clock and its visualisation data:
 //   - in the window the clock is the sound card's (audio_output.h), in a
 //     headless run Winamp's frame clock (frame x delayMs) over the song;
@@ -27,8 +28,11 @@ public:
     // songs: empty for the demo song. startUs: where the first song starts;
     // playUs: how long each song plays (0: to its end). window: play on the
     // sound card; else Winamp's clock, waiting delayMs between frames if wait.
-    Playback(std::vector<std::string> songs, std::uint64_t startUs, std::uint64_t playUs, bool window, bool wait)
-        : songs_(std::move(songs)), startus_(startUs), playus_(playUs), window_(window), wait_(wait) {}
+    Playback(std::vector<std::string> songs, std::uint64_t startUs, std::uint64_t playUs, bool window, bool wait,
+             bool repeat = false)
+        : songs_(std::move(songs)), startus_(startUs), playus_(playUs), window_(window), wait_(wait) {
+        player_.repeat = repeat;
+    }
 
     // Loads the first song that can be played (and in the window opens the
     // sound card, a failure of which is a warning in `warning`). False with

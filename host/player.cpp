@@ -125,6 +125,7 @@ std::string ActionNotice(PlayerAction action, const PlayerState& p, std::uint64_
 PlayerStep SongEnded(PlayerState& p) {
     if (p.ended) return {};
     if (p.song + 1 >= std::max<std::size_t>(p.songs, 1)) {
+        if (p.repeat) return PlaySong(p, 0);
         p.ended = true;
         p.state = PlayState::Stopped;
         return {};

@@ -29,6 +29,7 @@ struct PlayerState {
     std::uint64_t positionUs = 0; // where the song plays (set by the host before an action)
     int volume = 100;             // percent, 0..100
     bool ended = false;           // the last song has played to its end
+    bool repeat = false;          // --repeat: after the last song the first plays again
 };
 
 // What the host must do after a step: play song `song` from positionUs
@@ -47,5 +48,5 @@ std::string ActionNotice(PlayerAction action, const PlayerState& player, std::ui
 PlayerStep ApplyAction(PlayerState& player, PlayerAction action, std::uint64_t songUs);
 
 // The song has played to its end: the next one starts, or after the last the
-// playlist has ended.
+// playlist has ended (or, repeating, the first starts again).
 PlayerStep SongEnded(PlayerState& player);

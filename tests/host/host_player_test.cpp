@@ -119,4 +119,15 @@ TEST(HostPlayer, KeysAreToldOnScreen) {
     }
 }
 
+TEST(HostPlayer, RepeatingStartsTheListAgain) {
+    PlayerState p;
+    p.songs = 2;
+    p.song = 1;
+    p.repeat = true;
+    PlayerStep step = SongEnded(p);
+    EXPECT_TRUE(step.load);
+    EXPECT_EQ(p.song, 0u) << "after the last song the first";
+    EXPECT_FALSE(p.ended);
+}
+
 }  // namespace

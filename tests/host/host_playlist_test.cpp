@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -217,6 +218,37 @@ TEST(HostNaturalOrder, NumbersByValueLettersWithoutCase) {
         EXPECT_FALSE(NaturalLess(c.b, c.a)) << c.b << " !< " << c.a;
     }
     EXPECT_FALSE(NaturalLess("same", "same"));
+}
+
+TEST_F(HostPlaylist, RepeatAndShuffle) {
+    Song("a.wav", {{40, 0.25}});
+    Song("b.wav", {{60, 0.25}});
+    Song("c.wav", {{90, 0.25}});
+    // 50 frames a song: the three, then the first again.
+    hosttest::ChildResult r = hosttest::RunChild(
+        dir_, {"--plugin", hosttest::FakePlugin(), "--headless", "--no-delay", "--repeat", "--frames", "190",
+               "--vis-dump", "dump.bin", "a.wav", "b.wav", "c.wav"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<int> peaks = Peaks();
+    ASSERT_EQ(peaks.size(), 190u);
+    EXPECT_EQ(peaks[10], 81);
+    EXPECT_EQ(peaks[110], 181);
+    EXPECT_EQ(peaks[170], 81) << "the first song again";
+
+    hosttest::ChildResult s = hosttest::RunChild(
+        dir_, {"--plugin", hosttest::FakePlugin(), "--headless", "--no-delay", "--shuffle", "--verbose",
+               "--vis-dump", "dump.bin", "a.wav", "b.wav", "c.wav"});
+    ASSERT_EQ(s.status, 0) << s.err;
+    for (const char* song : {"audio: a.wav", "audio: b.wav", "audio: c.wav"})
+        EXPECT_EQ(hosttest::CountOf(s.out, song), 1) << "every song once: " << s.out;
+
+    std::vector<std::string> list{"1", "2", "3", "4", "5", "6", "7", "8"}, again = list, sorted;
+    ShufflePlaylist(list, 7);
+    ShufflePlaylist(again, 7);
+    EXPECT_EQ(list, again) << "the same seed, the same order";
+    sorted = list;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8"})) << "every song kept";
 }
 
 }  // namespace
