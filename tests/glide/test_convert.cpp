@@ -1,7 +1,8 @@
 // The set-up's conversions of doubles to integers (base/gl_convert.h): the
 // SSE2 way the 32-bit build takes gives what the C++ conversions give, over
-// the whole range the set-up hands it, at the edges where rounding turns
-// (halves, integers and their neighbours) and at random magnitudes.
+// its whole range, at the edges where rounding turns (halves, integers and
+// their neighbours) and at random magnitudes; past it the conversions still
+// give the C++ results.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -49,12 +50,15 @@ void CheckAll(const std::vector<double>& values)
 {
     for (size_t i = 0; i < values.size(); i += 2) {
         const double a = values[i], b = i + 1 < values.size() ? values[i + 1] : 0.0;
+#ifdef __SSE2__
+        ASSERT_TRUE(gl_convert::InRange(GLPair{a, b})) << std::hexfloat << a << " " << b;
         const GLPairI t = gl_convert::ByMagicTrunc(GLPair{a, b});
         const GLPairI f = gl_convert::ByMagicFloor(GLPair{a, b});
         ASSERT_EQ(t[0], int64_t(a)) << std::hexfloat << a;
         ASSERT_EQ(t[1], int64_t(b)) << std::hexfloat << b;
         ASSERT_EQ(f[0], int64_t(std::floor(a))) << std::hexfloat << a;
         ASSERT_EQ(f[1], int64_t(std::floor(b))) << std::hexfloat << b;
+#endif
         // What the build uses, whichever way it takes.
         ASSERT_EQ(GL_TruncToInt64(a), int64_t(a)) << std::hexfloat << a;
         ASSERT_EQ(GL_FloorToInt64(a), int64_t(std::floor(a))) << std::hexfloat << a;
@@ -68,5 +72,22 @@ void CheckAll(const std::vector<double>& values)
 TEST(Convert, EdgesOfRoundingMatchTheLanguagesConversions) { CheckAll(EdgeValues()); }
 
 TEST(Convert, RandomMagnitudesMatchTheLanguagesConversions) { CheckAll(RandomValues()); }
+
+TEST(Convert, ValuesPastTheFastRangeAreConvertedToo)
+{
+    for (int e = 51; e < 63; ++e) {
+        for (double v : {std::ldexp(1.0, e), std::ldexp(1.0, e) + std::ldexp(1.0, e - 51), std::ldexp(1.5, e)}) {
+            for (double d : {v, -v}) {
+#ifdef __SSE2__
+                ASSERT_FALSE(gl_convert::InRange(GLPair{0.5, d})) << std::hexfloat << d;
+#endif
+                ASSERT_EQ(GL_TruncToInt64(d), int64_t(d)) << std::hexfloat << d;
+                ASSERT_EQ(GL_FloorToInt64(d), int64_t(std::floor(d))) << std::hexfloat << d;
+                ASSERT_EQ(GL_TruncPair(GLPair{0.5, d})[0], 0) << std::hexfloat << d;
+                ASSERT_EQ(GL_TruncPair(GLPair{0.5, d})[1], int64_t(d)) << std::hexfloat << d;
+            }
+        }
+    }
+}
 
 } // namespace

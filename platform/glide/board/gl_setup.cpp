@@ -354,7 +354,8 @@ public:
     {
         const GLPair ex = GLPair{} + x, ey = GLPair{} + y;
         const GLPair rg = PlanePair(plane_, kR, ex, ey), ba = PlanePair(plane_, kB, ex, ey);
-        s.r = int64_t(rg[0]), s.g = int64_t(rg[1]), s.b = int64_t(ba[0]), s.a = int64_t(ba[1]);
+        const GLPairI rgi = GL_TruncPair(rg), bai = GL_TruncPair(ba);
+        s.r = rgi[0], s.g = rgi[1], s.b = bai[0], s.a = bai[1];
     }
 
 private:
