@@ -52,7 +52,8 @@ WindowKey WindowKeyOf(int sdlkey, unsigned modifiers) {
     if (sdlkey == SDLK_F11 || (alt && (sdlkey == SDLK_RETURN || sdlkey == SDLK_KP_ENTER))) return WindowKey::Fullscreen;
     if (sdlkey == SDLK_F1) return WindowKey::Help;
     if (sdlkey == SDLK_F12) return WindowKey::Screenshot;
-    if (sdlkey == SDLK_f && (modifiers & (KMOD_CTRL | KMOD_ALT | KMOD_SHIFT | KMOD_GUI)) == 0) return WindowKey::FrameRate;
+    // f and F (Shift or Caps Lock) alike; with Ctrl, Alt or the logo key it is the plug-in's.
+    if (sdlkey == SDLK_f && (modifiers & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0) return WindowKey::FrameRate;
     return WindowKey::None;
 }
 

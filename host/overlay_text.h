@@ -24,8 +24,8 @@ enum class WindowKey { None, Fullscreen, Help, Screenshot, FrameRate };
 
 // What a pressed key does in the window (SDL key code and modifier state as
 // plain numbers): F11 or Alt+Enter full screen, F1 the keys, F12 a
-// screenshot, F (no modifier) the frame rate; anything else goes to the
-// plug-in.
+// screenshot, f or F (with no Ctrl, Alt or logo key) the frame rate;
+// anything else goes to the plug-in.
 WindowKey WindowKeyOf(int sdlkey, unsigned modifiers);
 
 // The screenshot's file name for a local time and its milliseconds:

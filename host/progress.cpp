@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "report.h"
+
 namespace {
 
 constexpr double kWarmUpSeconds = 1.0;   // after the first frame, before a time left is shown
@@ -105,11 +107,13 @@ void Progress::Update(std::uint64_t done) {
     double since = std::chrono::duration<double>(now - last_).count();
     if (since < (terminal_ ? 0.1 : 5.0)) return;
     last_ = now;
+    std::lock_guard<std::mutex> lock(StandardErrorLock());
     Line(done);
 }
 
 void Progress::Finish(std::uint64_t done, bool quiet) {
     if (stream_ == nullptr) return;
+    std::lock_guard<std::mutex> lock(StandardErrorLock());
     if (terminal_) Line(done);
     double s = Seconds();
     if (terminal_) std::fputc('\n', stream_);
@@ -134,7 +138,7 @@ void Progress::Line(std::uint64_t done) {
         std::fprintf(stream_, "\r%s", line.c_str());
     } else {
         const int percent = total_ ? static_cast<int>(done * 100 / total_) : 0;
-        std::fprintf(stream_, "vishost: %llu/%llu frames (%d%%), %.1f fps, %.2fx real time", 
+        std::fprintf(stream_, "vishost: %llu/%llu frames (%d%%), %.1f fps, %.2fx real time",
                      static_cast<unsigned long long>(done), static_cast<unsigned long long>(total_), percent, rate,
                      speed);
         if (left >= 0) std::fprintf(stream_, ", %.1f s left", left);

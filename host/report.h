@@ -3,6 +3,8 @@
 // "name: value" line per fact on standard output) only with --verbose.
 #pragma once
 
+#include <mutex>
+
 enum class Verbosity { Quiet, Normal, Verbose };
 
 void SetVerbosity(Verbosity verbosity);
@@ -13,3 +15,21 @@ void Report(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // "vishost: <message>" on standard error, unless quiet.
 void Warn(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Held while vishost writes a line to standard error (Warn, the progress
+// report), so that a QuietStandardError elsewhere never swallows it.
+std::mutex& StandardErrorLock();
+
+// While one lives (and `quiet`), what is written to standard error goes
+// nowhere: a library's own messages (libmpg123's, through libsndfile) stay
+// out of the terminal unless --verbose. vishost's own lines wait for it.
+class QuietStandardError {
+public:
+    explicit QuietStandardError(bool quiet);
+    ~QuietStandardError();
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_ = -1;
+};

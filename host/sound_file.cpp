@@ -139,7 +139,10 @@ public:
     bool Open(const std::string& path, std::string& error) {
         path_ = path;
         SF_INFO info{};
-        file_ = sf_open(path.c_str(), SFM_READ, &info);
+        {
+            QuietStandardError quiet(CurrentVerbosity() != Verbosity::Verbose);
+            file_ = sf_open(path.c_str(), SFM_READ, &info);
+        }
         if (file_ == nullptr) {
             error = path + " is not an audio file vishost can decode: " + sf_strerror(nullptr);
             return false;
@@ -155,6 +158,8 @@ public:
         }
         channels_ = info.channels;
         rate_ = info.samplerate;
+        // libmpg123 prints its decoding errors itself; vishost tells them its own way.
+        quiet_ = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG && CurrentVerbosity() != Verbosity::Verbose;
         length_ = info.frames < kLongestFrames ? info.frames : -1;
         block_.resize(static_cast<std::size_t>(kBlockFrames) * static_cast<std::size_t>(channels_));
         const char* artist = sf_get_string(file_, SF_STR_ARTIST);
@@ -173,6 +178,7 @@ public:
 
 protected:
     std::int64_t Decode(std::int16_t* out, std::int64_t n) override {
+        QuietStandardError quiet(quiet_);
         sf_count_t got = sf_readf_short(file_, block_.data(), std::min<sf_count_t>(n, kBlockFrames));
         if (got <= 0) {
             if (sf_error(file_) != SF_ERR_NO_ERROR) decodeerror_ = sf_strerror(file_);
@@ -186,10 +192,14 @@ protected:
         return got;
     }
 
-    bool SeekTo(std::int64_t frame) override { return sf_seek(file_, frame, SEEK_SET) == frame; }
+    bool SeekTo(std::int64_t frame) override {
+        QuietStandardError quiet(quiet_);
+        return sf_seek(file_, frame, SEEK_SET) == frame;
+    }
 
 private:
     SNDFILE* file_ = nullptr;
+    bool quiet_ = false;  // standard error kept quiet around the decoder's calls
     int channels_ = 1;
     std::vector<short> block_;
 };

@@ -300,4 +300,23 @@ TEST_F(HostAudio, SongsAreNamedByTheirTagsOrFileNames) {
     EXPECT_EQ(song->title(), "The Testers - Through ffmpeg");
 }
 
+// A damaged MP3's decoder (libmpg123, under libsndfile) prints its own
+// errors: only with --verbose do they reach the terminal.
+TEST_F(HostAudio, TheMp3DecodersOwnLinesOnlyWithVerbose) {
+    if (!WriteSound(dir_ + "/song.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 2, 44100, Signal(44100 * 2, 2, 44100)))
+        GTEST_SKIP() << "this libsndfile writes no MP3";
+    std::string mp3 = hosttest::ReadFile(dir_ + "/song.mp3");
+    for (std::size_t i = 4000; i < mp3.size(); i += 997) mp3[i] = '\x55';
+    std::ofstream(dir_ + "/bad.mp3", std::ios::binary) << mp3;
+    hosttest::ChildResult quiet =
+        hosttest::RunChild(dir_, {"--plugin", hosttest::FakePlugin(), "--keep-going", "--output", "o.y4m", "--fps", "5",
+                                   "bad.mp3"});
+    EXPECT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(hosttest::CountOf(quiet.err, "libmpg123"), 0) << quiet.err;
+    EXPECT_NE(quiet.err.find("vishost: rendered"), std::string::npos) << "vishost's own lines stay: " << quiet.err;
+    hosttest::ChildResult verbose = hosttest::RunChild(
+        dir_, {"--verbose", "--plugin", hosttest::FakePlugin(), "--output", "o.y4m", "--fps", "5", "bad.mp3"});
+    EXPECT_GE(hosttest::CountOf(verbose.err, "libmpg123"), 1) << verbose.err;
+}
+
 }  // namespace

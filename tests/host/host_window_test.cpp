@@ -48,6 +48,8 @@ TEST(HostWindowKeys, TheHostsOwnKeysAreNotThePluginsKeys) {
         {SDLK_RETURN, 0, WindowKey::None},      {SDLK_F1, 0, WindowKey::Help},
         {SDLK_F12, 0, WindowKey::Screenshot},   {SDLK_f, 0, WindowKey::FrameRate},
         {SDLK_f, KMOD_LCTRL, WindowKey::None},  {SDLK_b, 0, WindowKey::None},
+        {SDLK_f, KMOD_LSHIFT, WindowKey::FrameRate}, {SDLK_f, KMOD_CAPS, WindowKey::FrameRate},
+        {SDLK_f, KMOD_RALT, WindowKey::None},
         {SDLK_z, 0, WindowKey::None},           {SDLK_ESCAPE, 0, WindowKey::None},
     };
     for (const Case& c : cases) EXPECT_EQ(WindowKeyOf(c.key, c.mod), c.own) << SDL_GetKeyName(c.key) << " " << c.mod;
