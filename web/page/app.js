@@ -18,7 +18,7 @@ const elementSource = new MediaElementAudioSourceNode(audioContext, { mediaEleme
 
 const initialScale = Math.min(3, Math.max(1, Number(params.get('scale')) || (self.crossOriginIsolated ? 2 : 1)));
 $('scale').value = String(initialScale);
-const state = { view: null, playlist: [], index: 0, mic: null, demoUrl: null };
+const state = { view: null, playlist: [], index: 0, mic: null, demoUrl: null, element };
 window.ondrel = state;  // for the page's tests and the curious
 
 function status(text) { $('status').textContent = text; }

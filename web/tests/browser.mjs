@@ -95,3 +95,21 @@ export async function assertMovingPicture(page, locator) {
   assert.ok(seen.lit[0] > seen.pixels / 3, `the picture is on the screen (${seen.lit[0]} of ${seen.pixels} pixels lit)`);
   assert.ok(seen.changed > seen.pixels / 50, `the picture moves (${seen.changed} pixels changed)`);
 }
+
+// Runs fn(page, server) on a new page of a new browser and page server (with
+// or without the isolation headers), then checks the page threw nothing and
+// closes both.
+export async function onPage(isolation, fn) {
+  const server = await serve({ isolation });
+  const context = await browser();
+  try {
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+    await fn(page, server);
+    assert.deepEqual(errors, [], 'the page threw nothing');
+  } finally {
+    await context.close();
+    await server.close();
+  }
+}

@@ -5,45 +5,34 @@
 // key work.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { assertMovingPicture, browser, serve } from './browser.mjs';
+import { assertMovingPicture, onPage } from './browser.mjs';
 
 for (const isolation of [true, false]) {
   test(`index.html ${isolation ? 'with' : 'without'} the isolation headers plays the demo and draws moving pictures`,
-    async () => {
-      const server = await serve({ isolation });
-      const context = await browser();
-      try {
-        const page = await context.newPage();
-        const errors = [];
-        page.on('pageerror', (e) => errors.push(String(e)));
-        await page.goto(`${server.url}index.html?demo=1&scale=1`);
-        // Playing: the song's clock runs, the tap feeds the worker, the spectrum lights up.
-        await page.waitForFunction(() => {
-          const v = window.ondrel.view;
-          return v && v.stats && v.stats.frames > 30 && v.stats.audioFrames > 44100 && v.stats.peak > 0;
-        }, null, { timeout: 60000 });
-        const view = await page.evaluate(() => ({
-          isolated: self.crossOriginIsolated, threaded: window.ondrel.view.threaded,
-          playing: !document.querySelector('audio') && window.ondrel.playlist.length === 1,
-          status: document.getElementById('status').textContent,
-        }));
-        assert.equal(view.isolated, isolation);
-        assert.equal(view.threaded, isolation, 'the build with threads exactly when the page is isolated');
-        assert.ok(view.playing, view.status);
-        const probe = await page.evaluate(() => window.ondrel.view.probe());
-        assert.ok(probe.lit > probe.samples / 2, `the picture is lit (${probe.lit} of ${probe.samples} samples)`);
-        const screen = page.locator('#screen');
-        await assertMovingPicture(page, screen);
-        // The scale menu gives the board's larger picture; c pauses as in Winamp.
-        await page.selectOption('#scale', '2');
-        await page.waitForFunction(() => window.ondrel.view.stats.width === 1280, null, { timeout: 30000 });
-        await page.evaluate(() => document.activeElement.blur());
-        await page.keyboard.press('c');
-        await page.waitForFunction(() => document.getElementById('play').textContent === 'Play', null, { timeout: 10000 });
-        assert.deepEqual(errors, []);
-      } finally {
-        await context.close();
-        await server.close();
-      }
-    });
+    () => onPage(isolation, async (page, server) => {
+      await page.goto(`${server.url}index.html?demo=1&scale=1`);
+      // Playing: the song's clock runs, the tap feeds the worker, the spectrum lights up.
+      await page.waitForFunction(() => {
+        const v = window.ondrel.view;
+        return v && v.stats && v.stats.frames > 30 && v.stats.audioFrames > 44100 && v.stats.peak > 0;
+      }, null, { timeout: 60000 });
+      const view = await page.evaluate(() => ({
+        isolated: self.crossOriginIsolated, threaded: window.ondrel.view.threaded,
+        playing: !window.ondrel.element.paused && window.ondrel.element.currentTime > 0.5,
+        status: document.getElementById('status').textContent,
+      }));
+      assert.equal(view.isolated, isolation);
+      assert.equal(view.threaded, isolation, 'the build with threads exactly when the page is isolated');
+      assert.ok(view.playing, view.status);
+      const probe = await page.evaluate(() => window.ondrel.view.probe());
+      assert.ok(probe.lit > probe.samples / 2, `the picture is lit (${probe.lit} of ${probe.samples} samples)`);
+      const screen = page.locator('#screen');
+      await assertMovingPicture(page, screen);
+      // The scale menu gives the board's larger picture; c pauses as in Winamp.
+      await page.selectOption('#scale', '2');
+      await page.waitForFunction(() => window.ondrel.view.stats.width === 1280, null, { timeout: 30000 });
+      await page.evaluate(() => document.activeElement.blur());
+      await page.keyboard.press('c');
+      await page.waitForFunction(() => document.getElementById('play').textContent === 'Play', null, { timeout: 10000 });
+    }));
 }
