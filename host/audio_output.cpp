@@ -32,6 +32,9 @@ constexpr int kDeviceFrames = 1024;
 
 AudioOutput::~AudioOutput() {
     if (device_ != 0) {
+        // What is queued is dropped, not played out: the program ends when asked.
+        SDL_PauseAudioDevice(device_, 1);
+        SDL_ClearQueuedAudio(device_);
         SDL_CloseAudioDevice(device_);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
