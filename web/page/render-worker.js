@@ -16,6 +16,12 @@ const stats = { frames: 0, fps: 0, frameMs: 0, renderMs: 0, presentMs: 0, audioF
                 height: 0, threaded: false, threads: 1, scale: 1, ended: false };
 let windowStart = 0, windowFrames = 0, windowWork = 0, windowRender = 0, windowPresent = 0;
 
+// Views of the module's memory as it is now: with threads the memory may
+// have grown on another thread, which leaves this thread's views short.
+function heap(View) {
+  return new View(M.wasmMemory ? M.wasmMemory.buffer : M.HEAPU8.buffer);
+}
+
 const vertexShader = `#version 300 es
 in vec2 corner;
 out vec2 uv;
@@ -68,7 +74,7 @@ function present() {
   const w = M._ow_width(), h = M._ow_height();
   if (!w || !h) return;
   const stride = M._ow_stride(), at = M._ow_pixels() >> 1;
-  const pixels = M.HEAPU16.subarray(at, at + stride * (h - 1) + w);
+  const pixels = heap(Uint16Array).subarray(at, at + stride * (h - 1) + w);
   gl.pixelStorei(gl.UNPACK_ROW_LENGTH, stride);
   if (textureSize[0] !== w || textureSize[1] !== h) {
     gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGB565, w, h, 0, gl.RGB, gl.UNSIGNED_SHORT_5_6_5, pixels);
@@ -102,7 +108,8 @@ function frame() {
   const t2 = performance.now();
   const spectrum = M._ow_spectrum();
   let peak = 0;
-  for (let e = 0; e < 144; ++e) peak = Math.max(peak, M.HEAPU8[spectrum + e]);
+  const bytes = heap(Uint8Array);
+  for (let e = 0; e < 144; ++e) peak = Math.max(peak, bytes[spectrum + e]);
   stats.peak = peak;
   ++stats.frames;
   ++windowFrames;
@@ -130,7 +137,7 @@ function loop() {
 function audio(data) {
   if (!M) return;
   const ptr = M._ow_audio_buffer(data.frames);
-  M.HEAPF32.set(data.audio.subarray(0, 2 * data.frames), ptr >> 2);
+  heap(Float32Array).set(data.audio.subarray(0, 2 * data.frames), ptr >> 2);
   M._ow_audio_commit(data.frames, data.rate);
   stats.audioFrames += data.frames;
 }
@@ -183,9 +190,9 @@ onmessage = (e) => {
       postMessage({ rendered: true });
     } else if (msg.demo) {
       const count = M._malloc(4);
-      const at = M._ow_demo_song(count) >> 1, frames = M.HEAP32[count >> 2];
+      const at = M._ow_demo_song(count) >> 1, frames = heap(Int32Array)[count >> 2];
       M._free(count);
-      const samples = M.HEAP16.slice(at, at + 2 * frames);
+      const samples = heap(Int16Array).slice(at, at + 2 * frames);
       postMessage({ demo: samples, rate: 44100 }, [samples.buffer]);
     } else if (msg.bench) {
       // The scene on the test pattern as fast as it goes: {frames, present}.
@@ -201,9 +208,10 @@ onmessage = (e) => {
     } else if (msg.probe) {
       // What the last frame put on the screen: lit pixels of the picture.
       const w = M._ow_width(), h = M._ow_height(), stride = M._ow_stride(), at = M._ow_pixels() >> 1;
+      const pixels = heap(Uint16Array);
       let lit = 0;
       for (let y = 0; y < h; y += 4)
-        for (let x = 0; x < w; x += 4) lit += M.HEAPU16[at + y * stride + x] !== 0;
+        for (let x = 0; x < w; x += 4) lit += pixels[at + y * stride + x] !== 0;
       postMessage({ probe: { lit, samples: Math.ceil(w / 4) * Math.ceil(h / 4), stats } });
     }
   } catch (err) {
