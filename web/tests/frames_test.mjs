@@ -28,11 +28,20 @@ const cases = [
 const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'ondrel-frames-'));
 process.on('exit', () => fs.rmSync(tmp, { recursive: true, force: true }));
 
+// web-frames runs from a copy in the temporary folder, with the plug-in's
+// files beside it, so the settings file the plug-in writes goes there too.
+const nativeDir = path.join(tmp, 'native');
+fs.mkdirSync(nativeDir);
+for (const f of ['web-frames', 'ondrel.bxo', 'walls.bxo', 'chrome.pcx', 'lattice.pcx', 'tunnel.pcx', 'portal.bmp',
+  'halo.bmp', 'ondrel.tab'])
+  fs.copyFileSync(path.join(nativeBin, f), path.join(nativeDir, f));
+fs.chmodSync(path.join(nativeDir, 'web-frames'), 0o755);
+
 const native = new Map();
 function nativeFrames(scale) {
   if (!native.has(scale)) {
     const file = path.join(tmp, `native-${scale}.raw`);
-    execFileSync(path.join(nativeBin, 'web-frames'), [file, '1', String(scale), String(FRAMES)]);
+    execFileSync(path.join(nativeDir, 'web-frames'), [file, '1', String(scale), String(FRAMES)]);
     native.set(scale, fs.readFileSync(file));
   }
   return native.get(scale);
