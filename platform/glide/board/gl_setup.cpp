@@ -180,31 +180,36 @@ private:
 // The first pixel column whose centre lies at or right of an edge, row after
 // row: ceil(num / den) with num = (x_i - 8) dy + (yc - y_i) dx, den = 16 dy,
 // kept as a floor quotient and remainder and stepped by 16 dx per row
-// (all in 1/16 pixel), so no division is needed per row.
+// (all in 1/16 pixel), so no division is needed per row. The state fits 32
+// bits (den < 2^22, the remainders below den, the quotient a column of the
+// edge's rows, below 2^20 in magnitude): stepping it in 64 bits costs a
+// 32-bit processor pairs of instructions and stalled stores of halves.
 class EdgeWalker {
 public:
     EdgeWalker(const int32_t* X, const int32_t* Y, int i, int j, int64_t first_row)
     {
         const int64_t dy = Y[j] - Y[i], dx = X[j] - X[i];
-        den_ = 16 * dy;
+        const int64_t den = 16 * dy;
         const int64_t num = int64_t(X[i] - 8) * dy + (first_row * 16 + 8 - Y[i]) * dx;
-        quotient_ = EdgeFloorDiv(num, den_);
-        remainder_ = num - quotient_ * den_;
-        step_quotient_ = EdgeFloorDiv(16 * dx, den_);
-        step_remainder_ = 16 * dx - step_quotient_ * den_;
+        const int64_t q = EdgeFloorDiv(num, den), step_q = EdgeFloorDiv(16 * dx, den);
+        den_ = int32_t(den);
+        quotient_ = int32_t(q);
+        remainder_ = int32_t(num - q * den);
+        step_quotient_ = int32_t(step_q);
+        step_remainder_ = int32_t(16 * dx - step_q * den);
     }
     int64_t Bound() const { return quotient_ + (remainder_ > 0 ? 1 : 0); }
     void Step()   // without a branch: whether the remainder carries follows no pattern
     {
         quotient_ += step_quotient_;
         remainder_ += step_remainder_;
-        const int64_t carry = remainder_ >= den_ ? 1 : 0;
+        const int32_t carry = remainder_ >= den_ ? 1 : 0;
         remainder_ -= den_ & -carry;
         quotient_ += carry;
     }
 
 private:
-    int64_t den_ = 1, quotient_ = 0, remainder_ = 0, step_quotient_ = 0, step_remainder_ = 0;
+    int32_t den_ = 1, quotient_ = 0, remainder_ = 0, step_quotient_ = 0, step_remainder_ = 0;
 };
 
 // The planes at (x, y), two attributes at a time in GCC vector types (SSE2
