@@ -8,8 +8,9 @@
 // song's seconds rendered per second of rendering).
 //
 // song_3min_mp4 renders a generated 3-minute song (10 800 frames at 60 fps)
-// into an MP4 once and reports the whole run's wall time; it takes minutes,
-// so pick it (or leave it out) with --benchmark_filter.
+// into an MP4 once (and its _1280x720 and _1920x1080 cases fitted into those
+// sizes) and reports the whole run's wall time and the file's size; they take
+// minutes, so pick them (or leave them out) with --benchmark_filter.
 #include <benchmark/benchmark.h>
 
 #include "host_run.h"
@@ -17,6 +18,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,6 +46,7 @@ using hostbench::RunResult;
 // in BX_BIN_DIR; the board's internal resolution scale.
 void HostRun(benchmark::State& state, const char* output, const char* plugin, int scale = 1) {
     std::string scratch = "/tmp/vishost-bench-" + std::to_string(getpid());
+    mkdir(scratch.c_str(), 0755);  // outputs go into a folder that exists
     std::vector<std::string> args{"--headless", "--no-delay", "--frames", std::to_string(kFrames)};
     if (scale > 1) args.insert(args.end(), {"--scale", std::to_string(scale)});
     if (*output) args.insert(args.end(), {"--output", scratch + "/" + output});
@@ -98,24 +101,32 @@ void WriteSong(const std::string& path, int seconds) {
     }
 }
 
-// The whole 3-minute song to MP4: its wall time, start-up included.
-void SongToMp4(benchmark::State& state) {
+// The whole 3-minute song to MP4 at the default settings, at the picture's
+// own size (size empty) or fitted into --size: its wall time, start-up
+// included, and the file's size and rate.
+void SongToMp4(benchmark::State& state, const char* size) {
     std::string scratch = "/tmp/vishost-bench-song-" + std::to_string(getpid());
     std::system(("mkdir -p '" + scratch + "'").c_str());
     WriteSong(scratch + "/song.wav", kSongSeconds);
-    double seconds = 0;
+    double seconds = 0, bytes = 0;
     for (auto _ : state) {
-        RunResult r = RunHost({"--output", scratch + "/song.mp4", scratch + "/song.wav"});
+        std::vector<std::string> args{"--output", scratch + "/song.mp4", scratch + "/song.wav"};
+        if (*size) args.insert(args.end(), {"--size", size});
+        RunResult r = RunHost(args);
         if (!r.ok) {
             state.SkipWithError("vishost failed");
             break;
         }
         seconds = r.seconds;
+        struct stat st{};
+        bytes = stat((scratch + "/song.mp4").c_str(), &st) == 0 ? static_cast<double>(st.st_size) : 0;
         state.SetIterationTime(r.seconds);
     }
     std::system(("rm -rf '" + scratch + "'").c_str());
     state.counters["wall_s"] = seconds;
     state.counters["x_real_time"] = seconds > 0 ? kSongSeconds / seconds : 0;
+    state.counters["file_MB"] = bytes / 1e6;
+    state.counters["Mbit_s"] = bytes * 8 / 1e6 / kSongSeconds;
 }
 
 BENCHMARK_CAPTURE(HostRun, ondrel_no_output, "", "")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -130,7 +141,12 @@ BENCHMARK_CAPTURE(HostRun, fake_no_output, "", "fake_vis.so")->UseManualTime()->
 BENCHMARK_CAPTURE(HostRun, fake_y4m, "out.y4m", "fake_vis.so")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(HostRun, fake_png, "png/", "fake_vis.so")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(HostRun, fake_mp4, "out.mp4", "fake_vis.so")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(SongToMp4)->Name("song_3min_mp4")->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(SongToMp4, song_3min_mp4, "")->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(SongToMp4, song_3min_mp4_1280x720, "1280x720")->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(SongToMp4, song_3min_mp4_1920x1080, "1920x1080")
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 }  // namespace
 
