@@ -38,6 +38,16 @@ GL_INLINE GLVI GL_TexCoord(GLVF v)
     __m256 f = _mm256_mul_ps((__m256)v, _mm256_set1_ps(16.0f));
     f = _mm256_min_ps(_mm256_max_ps(f, _mm256_set1_ps(-268435456.0f)), _mm256_set1_ps(268435456.0f));
     return (GLVI)_mm256_cvttps_epi32(_mm256_floor_ps(f));
+#elif defined(GL_SSE2_HALVES)
+    // The same steps as below, half a block at a time (max and min return
+    // their second operand for NaN, as the comparisons do).
+    auto half = [](__m128 x) {
+        __m128 f = _mm_mul_ps(x, _mm_set1_ps(16.0f));
+        f = _mm_min_ps(_mm_max_ps(f, _mm_set1_ps(-268435456.0f)), _mm_set1_ps(268435456.0f));
+        const __m128i i = _mm_cvttps_epi32(f);
+        return _mm_add_epi32(i, _mm_castps_si128(_mm_cmplt_ps(f, _mm_cvtepi32_ps(i))));
+    };
+    return GL_Join(half(GL_Low(v)), half(GL_High(v)));
 #else
     GLVF f = v * 16.0f;
     f = f > -268435456.0f ? f : GLVF{} - 268435456.0f;
@@ -89,16 +99,31 @@ GL_INLINE GLVU GL_Bilinear(GLVU t00, GLVU t10, GLVU t01, GLVU t11, GLVU fx, GLVU
 // (the decoded source has a spare texel after its last, gl_texcache.h).
 GL_INLINE void GL_TexelPairs(const uint32_t* texels, GLVI index, GLVU& first, GLVU& second)
 {
-    GLVQ a, b;
     // The indices go through memory: scalar loads of them are cheaper than
     // taking lanes out of a vector register.
     uint32_t at[GL_BLOCK];
     std::memcpy(at, &index, sizeof at);
+#ifdef GL_SSE2_HALVES
+    // Two pairs per register, built in registers (a block written to memory
+    // in 64-bit pieces and read back whole waits for the stores), then one
+    // shuffle of two registers gives four first and four second texels.
+    auto pairs = [&](int lane) {
+        const __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels + at[lane]));
+        const __m128i q = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels + at[lane + 1]));
+        return _mm_castsi128_ps(_mm_unpacklo_epi64(p, q));
+    };
+    const __m128 p01 = pairs(0), p23 = pairs(2), p45 = pairs(4), p67 = pairs(6);
+    first = (GLVU)GL_Join(_mm_castps_si128(_mm_shuffle_ps(p01, p23, 0x88)),
+                          _mm_castps_si128(_mm_shuffle_ps(p45, p67, 0x88)));
+    second = (GLVU)GL_Join(_mm_castps_si128(_mm_shuffle_ps(p01, p23, 0xDD)),
+                           _mm_castps_si128(_mm_shuffle_ps(p45, p67, 0xDD)));
+#else
     auto pair = [&](int lane) {
         uint64_t p;
         std::memcpy(&p, texels + at[lane], sizeof p);
         return p;
     };
+    GLVQ a, b;
 #ifdef __AVX2__
     // Pairs of lanes 0, 1, 4, 5 in a and 2, 3, 6, 7 in b: then one in-lane
     // shuffle of the two gives each texel of the pairs in lane order.
@@ -112,6 +137,7 @@ GL_INLINE void GL_TexelPairs(const uint32_t* texels, GLVI index, GLVU& first, GL
     const GLVU ua = (GLVU)a, ub = (GLVU)b;
     first = __builtin_shufflevector(ua, ub, 0, 2, 4, 6, 8, 10, 12, 14);
     second = __builtin_shufflevector(ua, ub, 1, 3, 5, 7, 9, 11, 13, 15);
+#endif
 #endif
 }
 

@@ -16,6 +16,15 @@
 
 #ifdef __AVX2__
 #include <immintrin.h>
+#elif defined(__SSE2__)
+// Without AVX2 a block is two SSE registers, and where GCC's code for the
+// vector types would go one lane at a time (a ?: on a mask, the lanes of a
+// block built from memory) the stages say what to do with each half.
+#include <emmintrin.h>
+#ifdef __SSE4_1__
+#include <smmintrin.h>
+#endif
+#define GL_SSE2_HALVES 1
 #endif
 
 // Internal linkage: the span routines are built twice, for two instruction
@@ -65,11 +74,63 @@ GL_INLINE void GL_Store16(uint16_t* p, GLVI v)
 
 GL_INLINE GLVI GL_Splat(int32_t v) { return GLVI{} + v; }
 
-// The lanes of a where the mask is set, else those of b.
+#ifdef GL_SSE2_HALVES
+// Lanes 0..3 and 4..7 of a block, and a block of two halves. Copies of the
+// bytes: GCC keeps them in the registers (a shuffle of the vector types
+// goes one lane at a time through memory in the 32-bit build).
+template <class Half, class Block> GL_INLINE Half GL_HalfAt(const Block& v, int half)
+{
+    Half h;
+    std::memcpy(&h, reinterpret_cast<const char*>(&v) + 16 * half, sizeof h);
+    return h;
+}
+GL_INLINE __m128i GL_Low(GLVI v) { return GL_HalfAt<__m128i>(v, 0); }
+GL_INLINE __m128i GL_High(GLVI v) { return GL_HalfAt<__m128i>(v, 1); }
+GL_INLINE __m128 GL_Low(GLVF v) { return GL_HalfAt<__m128>(v, 0); }
+GL_INLINE __m128 GL_High(GLVF v) { return GL_HalfAt<__m128>(v, 1); }
+GL_INLINE GLVI GL_Join(__m128i low, __m128i high)
+{
+    GLVI v;
+    std::memcpy(&v, &low, sizeof low);
+    std::memcpy(reinterpret_cast<char*>(&v) + sizeof low, &high, sizeof high);
+    return v;
+}
+
+// f applied to each half of a and b.
+template <class F> GL_INLINE GLVI GL_PerHalf(GLVI a, GLVI b, F f)
+{
+    return GL_Join(f(GL_Low(a), GL_Low(b)), f(GL_High(a), GL_High(b)));
+}
+
+// The lanes of a where m is set, else those of b, in one half.
+GL_INLINE __m128i GL_Select4(__m128i m, __m128i a, __m128i b)
+{
+    return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
+}
+#endif
+
+// The lanes of a where the mask is set, else those of b. In SSE registers
+// GCC turns a ?: whose mask it cannot see being a comparison into one lane
+// at a time; the lanes of a mask are all ones or all zeros, so selecting by
+// bits gives the same lanes.
 GL_INLINE int32_t GL_Pick(bool m, int32_t a, int32_t b) { return m ? a : b; }
-GL_INLINE GLVI GL_Pick(GLVI m, GLVI a, GLVI b) { return m ? a : b; }
-GL_INLINE GLVU GL_Pick(GLVI m, GLVU a, GLVU b) { return m ? a : b; }
-GL_INLINE GLVF GL_Pick(GLVI m, GLVF a, GLVF b) { return m ? a : b; }
+GL_INLINE GLVI GL_Pick(GLVI m, GLVI a, GLVI b)
+{
+#ifdef GL_SSE2_HALVES
+    return GL_Join(GL_Select4(GL_Low(m), GL_Low(a), GL_Low(b)), GL_Select4(GL_High(m), GL_High(a), GL_High(b)));
+#else
+    return m ? a : b;
+#endif
+}
+GL_INLINE GLVU GL_Pick(GLVI m, GLVU a, GLVU b) { return (GLVU)GL_Pick(m, (GLVI)a, (GLVI)b); }
+GL_INLINE GLVF GL_Pick(GLVI m, GLVF a, GLVF b)
+{
+#ifdef GL_SSE2_HALVES
+    return (GLVF)GL_Pick(m, (GLVI)a, (GLVI)b);
+#else
+    return m ? a : b;
+#endif
+}
 
 // A mask of one truth value, in the type of comparisons of T.
 template <class T> struct GLMaskOf;
@@ -86,10 +147,38 @@ template <class T> GL_INLINE typename GLMaskOf<T>::type GL_True(bool b) { return
 // A constant in the type T.
 template <class T> GL_INLINE T GL_Const(int32_t v) { return T{} + v; }
 
+// The smallest and the largest lane.
+GL_INLINE GLVI GL_Min(GLVI a, GLVI b)
+{
+#ifdef __AVX2__
+    return (GLVI)_mm256_min_epi32((__m256i)a, (__m256i)b);
+#elif defined(__SSE4_1__)
+    return GL_PerHalf(a, b, [](__m128i x, __m128i y) { return _mm_min_epi32(x, y); });
+#elif defined(GL_SSE2_HALVES)
+    return GL_PerHalf(a, b, [](__m128i x, __m128i y) { return GL_Select4(_mm_cmplt_epi32(x, y), x, y); });
+#else
+    return GL_Pick(a < b, a, b);
+#endif
+}
+GL_INLINE GLVI GL_Max(GLVI a, GLVI b)
+{
+#ifdef __AVX2__
+    return (GLVI)_mm256_max_epi32((__m256i)a, (__m256i)b);
+#elif defined(__SSE4_1__)
+    return GL_PerHalf(a, b, [](__m128i x, __m128i y) { return _mm_max_epi32(x, y); });
+#elif defined(GL_SSE2_HALVES)
+    return GL_PerHalf(a, b, [](__m128i x, __m128i y) { return GL_Select4(_mm_cmpgt_epi32(x, y), x, y); });
+#else
+    return GL_Pick(a > b, a, b);
+#endif
+}
+
 GL_INLINE GLVI GL_Clamp(GLVI v, int32_t lo, int32_t hi)
 {
 #ifdef __AVX2__
     return (GLVI)_mm256_min_epi32(_mm256_max_epi32((__m256i)v, _mm256_set1_epi32(lo)), _mm256_set1_epi32(hi));
+#elif defined(GL_SSE2_HALVES)
+    return GL_Min(GL_Max(v, GL_Splat(lo)), GL_Splat(hi));
 #else
     v = v < lo ? GL_Splat(lo) : v;
     return v > hi ? GL_Splat(hi) : v;
@@ -111,9 +200,10 @@ GL_INLINE GLVI GL_Gather(const int32_t* base, GLVI index)
 #ifdef __AVX2__
     return (GLVI)_mm256_i32gather_epi32(reinterpret_cast<const int*>(base), (__m256i)index, 4);
 #else
-    GLVI v;
-    for (int i = 0; i < GL_BLOCK; ++i) v[i] = base[index[i]];
-    return v;
+    // The indices through memory, the block from scalar loads.
+    int32_t at[GL_BLOCK];
+    std::memcpy(at, &index, sizeof at);
+    return GLVI{base[at[0]], base[at[1]], base[at[2]], base[at[3]], base[at[4]], base[at[5]], base[at[6]], base[at[7]]};
 #endif
 }
 GL_INLINE GLVU GL_Gather(const uint32_t* base, GLVI index)
@@ -121,23 +211,6 @@ GL_INLINE GLVU GL_Gather(const uint32_t* base, GLVI index)
     return (GLVU)GL_Gather(reinterpret_cast<const int32_t*>(base), index);
 }
 
-// The smallest and the largest lane.
-GL_INLINE GLVI GL_Min(GLVI a, GLVI b)
-{
-#ifdef __AVX2__
-    return (GLVI)_mm256_min_epi32((__m256i)a, (__m256i)b);
-#else
-    return GL_Pick(a < b, a, b);
-#endif
-}
-GL_INLINE GLVI GL_Max(GLVI a, GLVI b)
-{
-#ifdef __AVX2__
-    return (GLVI)_mm256_max_epi32((__m256i)a, (__m256i)b);
-#else
-    return GL_Pick(a > b, a, b);
-#endif
-}
 GL_INLINE int32_t GL_MinLane(GLVI v)
 {
     v = GL_Min(v, __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3));
@@ -158,6 +231,8 @@ GL_INLINE bool GL_All(GLVI m)
 {
 #ifdef __AVX2__
     return _mm256_movemask_ps((__m256)m) == 0xFF;
+#elif defined(GL_SSE2_HALVES)
+    return (_mm_movemask_ps(_mm_castsi128_ps(GL_Low(m))) & _mm_movemask_ps(_mm_castsi128_ps(GL_High(m)))) == 0xF;
 #else
     int32_t all = -1;
     for (int i = 0; i < GL_BLOCK; ++i) all &= m[i];
