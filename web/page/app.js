@@ -3,7 +3,8 @@
 // volume -> speakers, so the picture follows exactly what plays, before the
 // volume as in Winamp. Keys as the desktop host has them. ?demo=1 starts the
 // demo song at once where the browser allows autoplay; ?scale=N and
-// ?threads=N set the board; ?fps=1 shows the frame rate.
+// ?threads=N set the board; ?fps=1 shows the frame rate. The scale, volume
+// and frame-rate display are kept for the next visit (localStorage).
 import { boardThreads, startView, wavBlob } from './ondrel-view.js';
 
 const $ = (id) => document.getElementById(id);
@@ -16,8 +17,23 @@ element.crossOrigin = 'anonymous';
 element.preload = 'auto';
 const elementSource = new MediaElementAudioSourceNode(audioContext, { mediaElement: element });
 
-const initialScale = Math.min(3, Math.max(1, Number(params.get('scale')) || (self.crossOriginIsolated ? 2 : 1)));
+// The scale, volume and frame-rate display the user chose last time (kept in
+// this browser only); the query's values come first.
+const saved = (() => {
+  try { return JSON.parse(localStorage.getItem('vis_ondrel') || '{}'); } catch { return {}; }
+})();
+function save() {
+  try {
+    localStorage.setItem('vis_ondrel', JSON.stringify({
+      scale: Number($('scale').value), volume: Number($('volume').value), fps: $('show-fps').checked,
+    }));
+  } catch { /* storage refused: nothing is kept */ }
+}
+const initialScale = Math.min(3, Math.max(1,
+  Number(params.get('scale')) || Number(saved.scale) || (self.crossOriginIsolated ? 2 : 1)));
 $('scale').value = String(initialScale);
+if (Number.isFinite(saved.volume)) $('volume').value = String(saved.volume);
+volume.gain.value = $('volume').value / 100;
 const state = { view: null, playlist: [], index: 0, mic: null, demoUrl: null, element };
 window.ondrel = state;  // for the page's tests and the curious
 
@@ -47,7 +63,7 @@ async function start() {
   fit();
   elementSource.connect(state.view.input);
   state.view.output.connect(volume);
-  if (params.get('fps') === '1') toggleFps(true);
+  if (params.get('fps') === '1' || (saved.fps && params.get('fps') !== '0')) toggleFps(true);
   if (params.get('demo') === '1') await playDemo();
 }
 
@@ -118,6 +134,7 @@ function toggleFps(on) {
   const show = on ?? $('fps').style.display !== 'block';
   $('fps').style.display = show ? 'block' : 'none';
   $('show-fps').checked = show;
+  save();
 }
 
 function fullScreen() {
@@ -134,6 +151,7 @@ function seekBy(seconds) {
 function setVolume(v) {
   $('volume').value = String(Math.min(100, Math.max(0, v)));
   if (!state.mic) volume.gain.value = $('volume').value / 100;
+  save();
 }
 
 $('choose').onclick = () => $('files').click();
@@ -149,7 +167,10 @@ $('mic').onclick = useMic;
 $('demo').onclick = playDemo;
 $('play').onclick = () => (element.paused ? play() : element.pause());
 $('volume').oninput = () => setVolume(Number($('volume').value));
-$('scale').onchange = () => state.view.setScale(Number($('scale').value));
+$('scale').onchange = () => {
+  state.view.setScale(Number($('scale').value));
+  save();
+};
 $('show-fps').onchange = () => toggleFps($('show-fps').checked);
 $('full').onclick = fullScreen;
 $('seek').oninput = () => {

@@ -2,7 +2,7 @@
 // takes the build with threads, without them the one without; either way it
 // loads, plays the demo song (?demo=1), feeds the spectrum from the audio it
 // plays and draws moving pictures on the screen; the scale menu and the pause
-// key work.
+// key work, and the scale chosen is kept for the next visit.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { assertMovingPicture, onPage } from './browser.mjs';
@@ -29,10 +29,14 @@ for (const isolation of [true, false]) {
       const screen = page.locator('#screen');
       await assertMovingPicture(page, screen);
       // The scale menu gives the board's larger picture; c pauses as in Winamp.
-      await page.selectOption('#scale', '2');
-      await page.waitForFunction(() => window.ondrel.view.stats.width === 1280, null, { timeout: 30000 });
+      await page.selectOption('#scale', '3');
+      await page.waitForFunction(() => window.ondrel.view.stats.width === 1920, null, { timeout: 30000 });
       await page.evaluate(() => document.activeElement.blur());
       await page.keyboard.press('c');
       await page.waitForFunction(() => document.getElementById('play').textContent === 'Play', null, { timeout: 10000 });
+      // The chosen scale is kept for the next visit.
+      await page.goto(`${server.url}index.html`);
+      await page.waitForFunction(() => window.ondrel.view && window.ondrel.view.stats && window.ondrel.view.stats.width === 1920,
+        null, { timeout: 30000 });
     }));
 }
