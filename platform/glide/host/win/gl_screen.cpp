@@ -8,7 +8,7 @@
 // whose keyboard stays with the program while the card drives its own monitor.
 #include <windows.h>
 
-#include <cstring>
+#include <cstdint>
 #include <vector>
 
 #include "host/gl_screen.h"
@@ -23,8 +23,8 @@ struct Screen {
     bool registered = false;
     HWND window = nullptr;
     DWORD thread = 0;
-    int width = 0, height = 0, row_pixels = 0;  // the last picture
-    std::vector<uint16_t> pixels;
+    int width = 0, height = 0;  // the last picture
+    std::vector<uint32_t> pixels;  // as 8-8-8 (X8R8G8B8) rows
 };
 
 Screen& TheScreen()
@@ -33,28 +33,32 @@ Screen& TheScreen()
     return screen;
 }
 
+// RGB 5-6-5 to 8-8-8, each channel's top bits repeated below it.
+void Expand565Row(uint32_t* out, const uint16_t* in, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        const uint32_t p = in[x];
+        const uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+        out[x] = (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+    }
+}
+
 void Paint(HWND window, HDC dc)
 {
     Screen& s = TheScreen();
     if (s.pixels.empty()) return;
     RECT client;
     GetClientRect(window, &client);
-    struct {
-        BITMAPINFOHEADER header;
-        DWORD masks[3];
-    } info{};
-    info.header.biSize = sizeof info.header;
-    info.header.biWidth = s.row_pixels;
-    info.header.biHeight = -s.height;  // top row first
-    info.header.biPlanes = 1;
-    info.header.biBitCount = 16;
-    info.header.biCompression = BI_BITFIELDS;
-    info.masks[0] = 0xF800;
-    info.masks[1] = 0x07E0;
-    info.masks[2] = 0x001F;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = s.width;
+    info.bmiHeader.biHeight = -s.height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
     SetStretchBltMode(dc, COLORONCOLOR);
-    StretchDIBits(dc, 0, 0, client.right, client.bottom, 0, 0, s.width, s.height, s.pixels.data(),
-                  reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(dc, 0, 0, client.right, client.bottom, 0, 0, s.width, s.height, s.pixels.data(), &info,
+                  DIB_RGB_COLORS, SRCCOPY);
 }
 
 LRESULT CALLBACK ScreenProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
@@ -141,14 +145,14 @@ void GL_ScreenShow(const uint16_t* pixels, int width, int height, int stride_pix
     Screen& s = TheScreen();
     if (pixels == nullptr || width <= 0 || height <= 0) return;
     if (s.window == nullptr && !Open(s)) return;
-    // DIB rows are whole 32-bit words.
-    s.row_pixels = (width + 1) & ~1;
+    // The picture in the format of the desktop's own surfaces: GDI (and
+    // Wine's X11 driver) then copies it as it is instead of converting
+    // every pixel at every blit.
     s.width = width;
     s.height = height;
-    s.pixels.assign(size_t(s.row_pixels) * size_t(height), 0);
+    s.pixels.resize(size_t(width) * size_t(height));
     for (int y = 0; y < height; ++y)
-        std::memcpy(&s.pixels[size_t(y) * size_t(s.row_pixels)], pixels + size_t(y) * size_t(stride_pixels),
-                    size_t(width) * sizeof(uint16_t));
+        Expand565Row(&s.pixels[size_t(y) * size_t(width)], pixels + size_t(y) * size_t(stride_pixels), width);
     if (HDC dc = GetDC(s.window)) {
         Paint(s.window, dc);
         ReleaseDC(s.window, dc);
