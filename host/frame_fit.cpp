@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 FitGeometry FitInto(int pw, int ph, int fw, int fh, FitMode mode) {
     FitGeometry g;
@@ -37,29 +38,48 @@ int CoveringScale(int fw, int fh, FitMode mode, int maxscale) {
     return std::clamp(scale, 1, maxscale);
 }
 
+namespace {
+
+constexpr int kMaxThreads = 4;
+constexpr int kPadRight = 4;  // source pixels a row may read past its end (weight 0)
+
+// Runs body(from, to) over [0, count) in up to kMaxThreads pieces.
+template <typename Body>
+void Rows(int count, const Body& body) {
+    const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxThreads);
+    const int pieces = std::min(threads, std::max(1, count / 64));
+    std::vector<std::thread> workers;
+    for (int p = 1; p < pieces; ++p)
+        workers.emplace_back([&, p] { body(count * p / pieces, count * (p + 1) / pieces); });
+    body(0, count / pieces);
+    for (std::thread& t : workers) t.join();
+}
+
+}  // namespace
+
 // For each of `to` outputs, the source pixels of [from, from + count) it
 // takes and their weights (summing to 1).
-std::vector<PictureFitter::Tap> PictureFitter::Taps(int from, int count, int to) {
-    std::vector<Tap> taps(static_cast<std::size_t>(to));
+PictureFitter::Taps PictureFitter::MakeTaps(int from, int count, int to) {
     const double step = static_cast<double>(count) / to, radius = std::max(1.0, step);
+    Taps taps;
+    taps.width = static_cast<int>(std::ceil(2 * radius)) + 1;
+    taps.first.resize(static_cast<std::size_t>(to));
+    taps.weights.assign(static_cast<std::size_t>(to) * taps.width, 0.0f);
     for (int i = 0; i < to; ++i) {
         const double centre = (i + 0.5) * step - 0.5;
         const int first = std::max(0, static_cast<int>(std::floor(centre - radius)) + 1);
-        const int last = std::min(count - 1, static_cast<int>(std::ceil(centre + radius)) - 1);
-        Tap& tap = taps[static_cast<std::size_t>(i)];
-        tap.first = from + first;
+        const int last = std::min({count - 1, static_cast<int>(std::ceil(centre + radius)) - 1, first + taps.width - 1});
+        float* w = &taps.weights[static_cast<std::size_t>(i) * taps.width];
         double sum = 0;
-        for (int k = first; k <= last; ++k) {
-            const double w = std::max(0.0, 1.0 - std::abs(k - centre) / radius);
-            tap.weights.push_back(static_cast<float>(w));
-            sum += w;
-        }
+        for (int k = first; k <= last; ++k) sum += std::max(0.0, 1.0 - std::abs(k - centre) / radius);
+        taps.first[static_cast<std::size_t>(i)] = from + first;
         if (sum <= 0) {  // a lone source pixel
-            tap.first = from + std::clamp(static_cast<int>(std::lround(centre)), 0, count - 1);
-            tap.weights.assign(1, 1.0f);
+            taps.first[static_cast<std::size_t>(i)] = from + std::clamp(static_cast<int>(std::lround(centre)), 0, count - 1);
+            w[0] = 1.0f;
             continue;
         }
-        for (float& w : tap.weights) w = static_cast<float>(w / sum);
+        for (int k = first; k <= last; ++k)
+            w[k - first] = static_cast<float>(std::max(0.0, 1.0 - std::abs(k - centre) / radius) / sum);
     }
     return taps;
 }
@@ -68,47 +88,49 @@ void PictureFitter::Prepare(int pw, int ph) {
     pw_ = pw;
     ph_ = ph;
     geometry_ = FitInto(pw, ph, fw_, fh_, mode_);
-    columns_ = Taps(geometry_.source.x, geometry_.source.w, geometry_.target.w);
-    rows_ = Taps(geometry_.source.y, geometry_.source.h, geometry_.target.h);
-    rgb_.resize(static_cast<std::size_t>(pw) * 3);
+    columns_ = MakeTaps(geometry_.source.x, geometry_.source.w, geometry_.target.w);
+    rows_ = MakeTaps(geometry_.source.y, geometry_.source.h, geometry_.target.h);
     across_.resize(static_cast<std::size_t>(geometry_.source.h) * geometry_.target.w * 3);
 }
 
-void PictureFitter::Fit(const Picture565& in, Picture565& out) {
-    if (in.width != pw_ || in.height != ph_) Prepare(in.width, in.height);
+void PictureFitter::Across(const Picture565& in, int from, int to) {
     const FitRect& s = geometry_.source;
     const FitRect& t = geometry_.target;
-    const std::size_t across = static_cast<std::size_t>(t.w) * 3;
-    for (int y = 0; y < s.h; ++y) {
+    const int width = columns_.width;
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(in.width + width + kPadRight) * 3, 0);
+    for (int y = from; y < to; ++y) {
         Widen565Row(&in.pixels[static_cast<std::size_t>(s.y + y) * in.width], static_cast<std::size_t>(in.width),
-                    rgb_.data());
-        float* row = &across_[static_cast<std::size_t>(y) * across];
+                    rgb.data());
+        float* row = &across_[static_cast<std::size_t>(y) * t.w * 3];
         for (int x = 0; x < t.w; ++x) {
-            const Tap& tap = columns_[static_cast<std::size_t>(x)];
-            const std::uint8_t* p = &rgb_[static_cast<std::size_t>(tap.first) * 3];
+            const std::uint8_t* p = &rgb[static_cast<std::size_t>(columns_.first[static_cast<std::size_t>(x)]) * 3];
+            const float* w = &columns_.weights[static_cast<std::size_t>(x) * width];
             float r = 0, g = 0, b = 0;
-            for (float w : tap.weights) {
-                r += w * p[0];
-                g += w * p[1];
-                b += w * p[2];
-                p += 3;
+            for (int k = 0; k < width; ++k) {
+                r += w[k] * p[3 * k];
+                g += w[k] * p[3 * k + 1];
+                b += w[k] * p[3 * k + 2];
             }
             row[3 * x] = r;
             row[3 * x + 1] = g;
             row[3 * x + 2] = b;
         }
     }
-    out.width = fw_;
-    out.height = fh_;
-    out.pixels.assign(static_cast<std::size_t>(fw_) * fh_, 0);
+}
+
+void PictureFitter::Down(Picture565& out, int from, int to) const {
+    const FitRect& s = geometry_.source;
+    const FitRect& t = geometry_.target;
+    const std::size_t across = static_cast<std::size_t>(t.w) * 3;
     std::vector<float> sum(across);
-    for (int y = 0; y < t.h; ++y) {
-        const Tap& tap = rows_[static_cast<std::size_t>(y)];
+    for (int y = from; y < to; ++y) {
+        const float* w = &rows_.weights[static_cast<std::size_t>(y) * rows_.width];
+        const int first = rows_.first[static_cast<std::size_t>(y)] - s.y;
         std::fill(sum.begin(), sum.end(), 0.0f);
-        for (std::size_t k = 0; k < tap.weights.size(); ++k) {
-            const float w = tap.weights[k];
-            const float* row = &across_[static_cast<std::size_t>(tap.first - s.y + static_cast<int>(k)) * across];
-            for (std::size_t i = 0; i < across; ++i) sum[i] += w * row[i];
+        for (int k = 0; k < rows_.width && first + k < s.h; ++k) {
+            if (w[k] == 0.0f) continue;
+            const float* row = &across_[static_cast<std::size_t>(first + k) * across];
+            for (std::size_t i = 0; i < across; ++i) sum[i] += w[k] * row[i];
         }
         std::uint16_t* dst = &out.pixels[static_cast<std::size_t>(t.y + y) * fw_ + t.x];
         for (int x = 0; x < t.w; ++x) {
@@ -118,6 +140,15 @@ void PictureFitter::Fit(const Picture565& in, Picture565& out) {
             dst[x] = static_cast<std::uint16_t>(r << 11 | g << 5 | b);
         }
     }
+}
+
+void PictureFitter::Fit(const Picture565& in, Picture565& out) {
+    if (in.width != pw_ || in.height != ph_) Prepare(in.width, in.height);
+    out.width = fw_;
+    out.height = fh_;
+    out.pixels.assign(static_cast<std::size_t>(fw_) * fh_, 0);
+    Rows(geometry_.source.h, [&](int from, int to) { Across(in, from, to); });
+    Rows(geometry_.target.h, [&](int from, int to) { Down(out, from, to); });
 }
 
 namespace {

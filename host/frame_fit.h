@@ -3,7 +3,8 @@
 // the frame with the top and bottom (or the sides) cut off (--fit crop).
 // The picture is resampled with a tent filter as wide as the step between
 // output pixels (bilinear when it grows), so a smaller frame is smoothed,
-// not aliased.
+// not aliased. The rows are shared among a few threads; every row is made
+// the same way whatever their number.
 #pragma once
 
 #include <memory>
@@ -38,20 +39,25 @@ public:
     void Fit(const Picture565& in, Picture565& out);
 
 private:
-    struct Tap {
-        int first = 0;              // first source pixel
-        std::vector<float> weights;  // for it and those after it
+    // For each output pixel along one axis: the first source pixel it takes
+    // and `width` weights for it and those after it (zero where it takes
+    // fewer), so every output runs the same loop.
+    struct Taps {
+        int width = 0;
+        std::vector<int> first;
+        std::vector<float> weights;  // width per output
     };
-    static std::vector<Tap> Taps(int from, int count, int to);
+    static Taps MakeTaps(int from, int count, int to);
     void Prepare(int pw, int ph);
+    void Across(const Picture565& in, int from, int to);      // source rows [from, to) resampled across
+    void Down(Picture565& out, int from, int to) const;        // target rows [from, to) from those
 
     int fw_, fh_;
     FitMode mode_;
     int pw_ = 0, ph_ = 0;  // the picture size the tables are for
     FitGeometry geometry_;
-    std::vector<Tap> columns_, rows_;
-    std::vector<std::uint8_t> rgb_;  // one source row widened
-    std::vector<float> across_;      // the source rows resampled across
+    Taps columns_, rows_;
+    std::vector<float> across_;  // the source rows resampled across, 3 floats a pixel
 };
 
 // A FrameWriter that fits each picture into fw x fh before `inner` gets it.

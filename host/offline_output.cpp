@@ -64,7 +64,10 @@ bool OfflineOutput::Start(Sound& sound, unsigned fps, std::uint64_t frames, std:
                 break;
         }
         if (!writer) return false;
-        if (framewidth_ > 0) writer = MakeFittingWriter(std::move(writer), framewidth_, frameheight_, fit_);
+        // Fitting and converting each take a thread of their own, one frame behind the other.
+        if (framewidth_ > 0)
+            writer = MakeFittingWriter(std::make_unique<WriterThread>(std::move(writer)), framewidth_, frameheight_,
+                                       fit_);
         writer_ = std::make_unique<WriterThread>(std::move(writer));
     }
     progress_ = std::make_unique<Progress>(frames, fps, CurrentVerbosity() == Verbosity::Quiet ? nullptr : stderr);
