@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/gl_screen.h"
+#include "host/win/gl_expand565.h"
 
 namespace {
 
@@ -31,16 +32,6 @@ Screen& TheScreen()
 {
     static Screen screen;
     return screen;
-}
-
-// RGB 5-6-5 to 8-8-8, each channel's top bits repeated below it.
-void Expand565Row(uint32_t* out, const uint16_t* in, int width)
-{
-    for (int x = 0; x < width; ++x) {
-        const uint32_t p = in[x];
-        const uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-        out[x] = (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
-    }
 }
 
 void Paint(HWND window, HDC dc)
@@ -152,7 +143,7 @@ void GL_ScreenShow(const uint16_t* pixels, int width, int height, int stride_pix
     s.height = height;
     s.pixels.resize(size_t(width) * size_t(height));
     for (int y = 0; y < height; ++y)
-        Expand565Row(&s.pixels[size_t(y) * size_t(width)], pixels + size_t(y) * size_t(stride_pixels), width);
+        GL_Expand565Row(&s.pixels[size_t(y) * size_t(width)], pixels + size_t(y) * size_t(stride_pixels), width);
     if (HDC dc = GetDC(s.window)) {
         Paint(s.window, dc);
         ReleaseDC(s.window, dc);
