@@ -224,14 +224,20 @@ inline __attribute__((always_inline)) void FlushWide(uint16_t* dst, const uint32
 // The whole-screen conversions of a 32-bit lock, for the colour format in
 // force; built twice (AVX2 and the basic set) and chosen by the loader.
 // Not under ThreadSanitizer, whose instrumented resolver would run before
-// its run-time library is set up.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
+// its run-time library is set up. A Windows DLL has no loader that chooses
+// among clones: there both builds are named, and the processor's answer
+// chooses at the call.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__) && !defined(_WIN32)
 #define GL_LFB_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define GL_LFB_CLONES
 #endif
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && defined(_WIN32)
+#define GL_LFB_CHOSEN_AT_CALL 1
+#endif
 
-GL_LFB_CLONES void FillWideRows(uint32_t* dst, const uint16_t* src, int32_t width, int32_t height, int32_t colour_format)
+inline __attribute__((always_inline)) void FillRows(uint32_t* dst, const uint16_t* src, int32_t width, int32_t height,
+                                                    int32_t colour_format)
 {
     switch (colour_format) {
     case GR_COLORFORMAT_ABGR: FillWide<GR_COLORFORMAT_ABGR>(dst, src, width, height); break;
@@ -241,8 +247,8 @@ GL_LFB_CLONES void FillWideRows(uint32_t* dst, const uint16_t* src, int32_t widt
     }
 }
 
-GL_LFB_CLONES void FlushWideRows(uint16_t* dst, const uint32_t* staging, const uint16_t* snapshot, int32_t width,
-                                 int32_t height, int32_t colour_format)
+inline __attribute__((always_inline)) void FlushRows(uint16_t* dst, const uint32_t* staging, const uint16_t* snapshot,
+                                                     int32_t width, int32_t height, int32_t colour_format)
 {
     switch (colour_format) {
     case GR_COLORFORMAT_ABGR: FlushWide<GR_COLORFORMAT_ABGR>(dst, staging, snapshot, width, height); break;
@@ -250,6 +256,46 @@ GL_LFB_CLONES void FlushWideRows(uint16_t* dst, const uint32_t* staging, const u
     case GR_COLORFORMAT_BGRA: FlushWide<GR_COLORFORMAT_BGRA>(dst, staging, snapshot, width, height); break;
     default: FlushWide<GR_COLORFORMAT_ARGB>(dst, staging, snapshot, width, height); break;
     }
+}
+
+#ifdef GL_LFB_CHOSEN_AT_CALL
+bool HasAvx2()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+__attribute__((target("avx2"))) void FillRowsAvx2(uint32_t* dst, const uint16_t* src, int32_t width, int32_t height,
+                                                  int32_t colour_format)
+{
+    FillRows(dst, src, width, height, colour_format);
+}
+
+__attribute__((target("avx2"))) void FlushRowsAvx2(uint16_t* dst, const uint32_t* staging, const uint16_t* snapshot,
+                                                   int32_t width, int32_t height, int32_t colour_format)
+{
+    FlushRows(dst, staging, snapshot, width, height, colour_format);
+}
+#endif
+
+GL_LFB_CLONES void FillWideRows(uint32_t* dst, const uint16_t* src, int32_t width, int32_t height, int32_t colour_format)
+{
+#ifdef GL_LFB_CHOSEN_AT_CALL
+    if (HasAvx2()) return FillRowsAvx2(dst, src, width, height, colour_format);
+#endif
+    FillRows(dst, src, width, height, colour_format);
+}
+
+GL_LFB_CLONES void FlushWideRows(uint16_t* dst, const uint32_t* staging, const uint16_t* snapshot, int32_t width,
+                                 int32_t height, int32_t colour_format)
+{
+#ifdef GL_LFB_CHOSEN_AT_CALL
+    if (HasAvx2()) return FlushRowsAvx2(dst, staging, snapshot, width, height, colour_format);
+#endif
+    FlushRows(dst, staging, snapshot, width, height, colour_format);
 }
 
 // The queued write-back that still reads the staging surface (gl_queue.h place).

@@ -105,7 +105,15 @@ float ToFloat(double d)
 bool Snap(float f, int32_t& out)
 {
     if (!std::isfinite(f)) return false;
-    double m = std::fmod(std::trunc(double(f) * 16.0), 65536.0);
+    const double scaled = double(f) * 16.0;
+    if (std::fabs(scaled) < 2251799813685248.0) {
+        // Below 2^51 the truncated value is an integer held exactly: its
+        // low 16 bits are the register's (the remainder below, without the
+        // C library's fmod).
+        out = int16_t(uint16_t(GL_TruncToInt64(scaled)));
+        return true;
+    }
+    double m = std::fmod(std::trunc(scaled), 65536.0);
     if (m < 0) m += 65536.0;
     out = int32_t(m);
     if (out >= 32768) out -= 65536;
