@@ -248,6 +248,8 @@ bool ListCaptureSources(std::vector<CaptureSourceInfo>& sources, std::string& er
 // Connects to the server and starts recording the source asked for (at the
 // rate the first connection found). False with a one-line reason.
 bool CaptureShared::Start(std::string& error) {
+    // Held throughout, before the loop's lock, in the order Drop and LatencyUs take them.
+    std::lock_guard<std::mutex> hold(connmutex);
     auto c = std::make_unique<Connection>();
     if (!c->Connect(error)) return false;
     SourceQuery query;
@@ -289,11 +291,8 @@ bool CaptureShared::Start(std::string& error) {
     attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(kFragmentUs, &spec));
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE |
                                                       PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING);
-    {
-        std::lock_guard<std::mutex> lock(connmutex);
-        connection = std::move(c);
-        stream = made;
-    }
+    connection = std::move(c);
+    stream = made;
     pa_context_set_state_callback(connection->context, CaptureShared::OnContext, this);
     pa_stream_set_state_callback(stream, CaptureShared::OnState, this);
     pa_stream_set_read_callback(stream, CaptureShared::OnRead, this);
