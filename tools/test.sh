@@ -25,19 +25,10 @@ if command -v wine >/dev/null && command -v i686-w64-mingw32-g++-posix >/dev/nul
   # seconds): no Mono or Gecko installer, no window manager to wait for.
   wine_dir="$(mktemp -d)"
   # Ends the prefix's wineserver and removes the prefix and the socket folder
-  # Wine made for it (named by the prefix's device and inode, in hex).
+  # Wine made for it.
+  source "$ROOT/tools/wine_prefix.sh"
   wine_cleanup() {
-    if [ -d "$wine_dir/prefix" ]; then
-      WINEPREFIX="$wine_dir/prefix" wineserver -k 2>/dev/null || true
-      WINEPREFIX="$wine_dir/prefix" wineserver -w 2>/dev/null || true
-      local server
-      server="$(printf 'server-%x-%x' $(stat -c '%d %i' "$wine_dir/prefix"))"
-      for d in "${TMPDIR:-/tmp}"/wine-* "${TMPDIR:-/tmp}/.wine-$(id -u)"; do
-        [ -d "$d/$server" ] || continue
-        rm -rf "${d:?}/$server"
-        rmdir "$d" 2>/dev/null || true
-      done
-    fi
+    wine_prefix_end "$wine_dir/prefix"
     rm -rf "$wine_dir"
   }
   trap wine_cleanup EXIT

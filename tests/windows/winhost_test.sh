@@ -19,18 +19,11 @@ CASE="$1" STAGE="$2" NATIVE="$3" OBJDUMP="$4" REFERENCE="${5:-}" FAULT_PLUGIN="$
 
 WORK="$(mktemp -d)"
 own_prefix=""
+source "$(dirname "$0")/../../tools/wine_prefix.sh"
 cleanup() {
     chmod -R u+w "$WORK" 2>/dev/null || true
-    if [ -n "$own_prefix" ] && [ -d "$own_prefix" ]; then
-        WINEPREFIX="$own_prefix" wineserver -k 2>/dev/null || true
-        WINEPREFIX="$own_prefix" wineserver -w 2>/dev/null || true
-        # The server's socket folder, named by the prefix's device and inode.
-        local server d
-        server="$(printf 'server-%x-%x' $(stat -c '%d %i' "$own_prefix"))"
-        for d in "${TMPDIR:-/tmp}"/wine-* "${TMPDIR:-/tmp}/.wine-$(id -u)"; do
-            [ -d "$d/$server" ] && rm -rf "${d:?}/$server"
-        done
-    fi
+    # The case's own prefix: its server ended and its socket folder removed.
+    if [ -n "$own_prefix" ]; then wine_prefix_end "$own_prefix"; fi
     rm -rf "$WORK"
 }
 trap cleanup EXIT
