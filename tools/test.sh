@@ -58,7 +58,7 @@ cmake --build "$ROOT/build-asan" -j "$JOBS"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$ROOT/build-asan" -j "$JOBS" --output-on-failure
 
-echo "== ThreadSanitizer build of the board's tests and the settings file's writers"
+echo "== ThreadSanitizer build of the board's tests, the settings file's writers and vishost's threads"
 cmake -S "$ROOT" -B "$ROOT/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBX_TSAN=ON -DBX_BENCH=OFF >/dev/null
 cmake --build "$ROOT/build-tsan" -j "$JOBS" --target test_glide test_win32
 # The tests that draw, lock and read back with the drawing threads (the
@@ -67,6 +67,13 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$ROOT/build-tsan/bin/tes
   --gtest_filter='-Combine.*:FastPath.*'
 # Threads and processes writing one settings file at once.
 TSAN_OPTIONS="halt_on_error=1" "$ROOT/build-tsan/bin/test_win32" --gtest_brief=1 --gtest_filter='Profile*'
+# vishost's own threads: the capture's keeper (a sound server stopped and
+# restarted), the picture fitter's rows, the writer threads and the streams
+# (not the second Ctrl+C, which ends the process at once by design).
+cmake --build "$ROOT/build-tsan" -j "$JOBS" --target test_host vishost fake_vis vis_ondrel
+TSAN_OPTIONS="halt_on_error=1 suppressions=$ROOT/tools/tsan-pulse.supp" "$ROOT/build-tsan/bin/test_host" \
+  --gtest_brief=1 \
+  --gtest_filter='HostLiveCapture.*:HostFrameFit*:HostLiveOutput.*:HostInterrupt.*-HostInterrupt.ASecondSignal*'
 
 if ls "$ROOT"/fuzz/*.cpp >/dev/null 2>&1 && command -v clang++ >/dev/null; then
   # Each target starts from its corpora: what earlier smoke runs kept, the
