@@ -294,7 +294,7 @@ TEST(HostWindowRun, ClosingTheWindowEndsTheRunCleanly) {
     waitpid(pid, &status, 0);
     std::string report = hosttest::ReadFile(out);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal, not by the host: " << report;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << report;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << report << hosttest::ReadFile(dir + "/child.stderr");
     EXPECT_NE(report.find("ended: host (0)\n"), std::string::npos) << report;
     EXPECT_NE(report.find("quit: called\n"), std::string::npos) << "the plug-in is stopped: " << report;
 }
