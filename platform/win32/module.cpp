@@ -59,10 +59,11 @@ extern "C" {
 HMODULE Win32Host_ModuleFromAddress(const void* address) {
 #ifdef __EMSCRIPTEN__
     return address == nullptr ? nullptr : kWebModule;
-#endif
+#else
     Dl_info info{};
     if (address == nullptr || dladdr(address, &info) == 0) return nullptr;
     return static_cast<HMODULE>(info.dli_fbase);
+#endif
 }
 
 // As from Windows Vista on: a name that does not fit is cut to nSize - 1
