@@ -73,7 +73,9 @@ if command -v appstreamcli >/dev/null; then
   appstreamcli validate --no-net "$usr/share/metainfo/example.brelvix.vis_ondrel.metainfo.xml" || fail "appstreamcli validate"
 fi
 if command -v lintian >/dev/null; then
-  lintian --allow-root "$deb" >"$tmp/lintian.log" 2>&1 || true
+  # Lintian leaves a database file of its own in the temporary folder: it
+  # goes into this test's, which is removed at the end.
+  TMPDIR="$tmp" lintian --allow-root "$deb" >"$tmp/lintian.log" 2>&1 || true
   cat "$tmp/lintian.log"
   ! grep -q '^E: ' "$tmp/lintian.log" || fail "lintian reports errors"
 fi
