@@ -220,4 +220,17 @@ TEST_F(HostLiveCapture, ARestartedServerIsReconnected) {
     EXPECT_EQ(y4m.size(), y4m.find('\n') + 1 + 50 * (6 + 640 * 480 * 3 / 2)) << "all of the 5 s recorded";
 }
 
+// A source that gives nothing yet (its sink suspended, as an idle output's
+// is) does not hold the recording back: it starts at once, with silence.
+TEST_F(HostLiveCapture, AnIdleSourceIsRecordedAsSilenceFromTheStart) {
+    ASSERT_EQ(WaitFor(Spawn({kPactl, "suspend-sink", "vistest", "1"}, env_, dir_ + "/pactl.log")), 0);
+    hosttest::ChildResult r = Vishost({"--capture", "vistest.monitor", "--output", "out.y4m", "--fps", "10",
+                                       "--duration", "1", "--vis-dump", "dump.bin"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    hosttest::VisDump d = hosttest::ParseVisDump(hosttest::ReadFile(dir_ + "/dump.bin"));
+    ASSERT_TRUE(d.ok);
+    ASSERT_EQ(d.frames.size(), 10u);
+    EXPECT_EQ(d.frames[9].spectrum[0][81], 0) << "silence";
+}
+
 }  // namespace
