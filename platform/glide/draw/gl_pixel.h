@@ -52,7 +52,7 @@ GL_INLINE GLVI GL_WDepth(GLVF oow)
     // Below 2^-16 there are 16 or more leading zeros, so w + 1 is over 0xFFFF
     // and the minimum gives the farthest value too.
     const GLVI d = GL_Min((GLVI)w + 1, GL_Splat(0xFFFF));
-    return bits >= 0x3F800000u ? GLVI{} : d;
+    return GL_Pick(GL_Ge(bits, GLVU{} + 0x3F800000u), GLVI{}, d);
 }
 
 template <class T>
@@ -60,12 +60,12 @@ GL_INLINE typename GLMaskOf<T>::type GL_Compare(uint32_t function, T incoming, T
 {
     switch (function) {
     case GR_CMP_NEVER: return GL_True<T>(false);
-    case GR_CMP_LESS: return incoming < stored;
-    case GR_CMP_EQUAL: return incoming == stored;
-    case GR_CMP_LEQUAL: return incoming <= stored;
-    case GR_CMP_GREATER: return incoming > stored;
-    case GR_CMP_NOTEQUAL: return incoming != stored;
-    case GR_CMP_GEQUAL: return incoming >= stored;
+    case GR_CMP_LESS: return GL_Lt(incoming, stored);
+    case GR_CMP_EQUAL: return GL_Eq(incoming, stored);
+    case GR_CMP_LEQUAL: return GL_Le(incoming, stored);
+    case GR_CMP_GREATER: return GL_Gt(incoming, stored);
+    case GR_CMP_NOTEQUAL: return GL_Ne(incoming, stored);
+    case GR_CMP_GEQUAL: return GL_Ge(incoming, stored);
     default: return GL_True<T>(true);
     }
 }
@@ -133,7 +133,7 @@ GL_INLINE T GL_BlendSourceFactor(uint32_t code, T src_alpha, T dst, T dst_alpha)
     case GR_BLEND_ONE_MINUS_SRC_ALPHA: return 256 - src_alpha;
     case GR_BLEND_ONE_MINUS_DST_COLOR: return 256 - dst;
     case GR_BLEND_ONE_MINUS_DST_ALPHA: return 256 - dst_alpha;
-    case GR_BLEND_ALPHA_SATURATE: return GL_Pick(src_alpha < 256 - dst_alpha, src_alpha, 256 - dst_alpha) + 1;
+    case GR_BLEND_ALPHA_SATURATE: return GL_Pick(GL_Lt(src_alpha, 256 - dst_alpha), src_alpha, 256 - dst_alpha) + 1;
     default: return GL_Const<T>(0);
     }
 }

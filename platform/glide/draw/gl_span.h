@@ -178,14 +178,15 @@ GL_INLINE GLVU GL_TextureStage(GLColorPath cp, GLTexMode tm, const GLDrawContext
                                GLVF oow, GLVI live)
 {
     if (cp.texture() == 0) return GLVU{};
-    const GLVF oowc = oow > GL_MIN_OOW ? oow : GLVF{} + GL_MIN_OOW;
+    const GLVF min_oow = GLVF{} + GL_MIN_OOW;
+    const GLVF oowc = GL_Pick(GL_Gt(oow, min_oow), oow, min_oow);
     const GLVF w = 1.0f / oowc;
     const GLVI s16 = GL_TexCoord((c.st.sow + c.gr.dsowdx * kf) * w);
     const GLVI t16 = GL_TexCoord((c.st.tow + c.gr.dtowdx * kf) * w);
     GLVI lod = GL_Splat(c.lod_large), magnified{}, lod_fraction{}, l{};
     if (tm.lod()) {
         l = c.gr.lodbase + c.lod_bias + GL_Log2W(GL_FloatBits(oowc));
-        magnified = l < c.lod_min8;
+        magnified = GL_Lt(l, GL_Splat(c.lod_min8));
         if (tm.mipmap() != GR_MIPMAP_DISABLE) lod = GL_Clamp((l + c.lod_pattern) >> 8, c.lod_large, c.lod_small);
         lod_fraction = l & 0xFF;
     }
@@ -230,7 +231,7 @@ GL_INLINE GLCombineInputs GL_InputStage(GLColorPath cp, const GLSpanConsts& c, c
     if (cp.local_by_texture_alpha()) {
         // grAlphaControlsITRGBLighting: bit 7 of the texel's alpha picks
         // the constant colour, else the iterated one.
-        const GLVI constant = (ta & 0x80) != 0;
+        const GLVI constant = GL_Ne(ta & 0x80, GLVI{});
         in.local_r = GL_Pick(constant, c.const_r, it.r), in.local_g = GL_Pick(constant, c.const_g, it.g);
         in.local_b = GL_Pick(constant, c.const_b, it.b);
     }
@@ -251,7 +252,7 @@ GL_INLINE GLCombineInputs GL_InputStage(GLColorPath cp, const GLSpanConsts& c, c
 GL_INLINE void GL_ChromaStage(const GLSpanConsts& c, const GLCombineInputs& in, GLVI& live, GLPixelTally& tally)
 {
     const GLVI rgb = in.other_r << 16 | in.other_g << 8 | in.other_b;
-    GL_Kill(live & (rgb != int32_t(c.chroma_rgb)), live, tally.chroma_fail);
+    GL_Kill(live & GL_Ne(rgb, GL_Splat(int32_t(c.chroma_rgb))), live, tally.chroma_fail);
 }
 
 // Colour and alpha combine. The level-of-detail fraction belongs to the
@@ -353,7 +354,7 @@ GL_INLINE void GL_SpanBody(const GLDrawContext& dc, const GLGradients& gradients
         uint16_t* const zblock = zrow ? zrow + bx : nullptr;
         const GLVF kf = __builtin_convertvector(GL_LANE + k0, GLVF);
         const GLVF oow = c.st.oow + c.gr.doowdx * kf;
-        GLVI live = GL_LANE < n;   // set while the pixel passes every test so far
+        GLVI live = GL_Lt(GL_LANE, GL_Splat(n));   // set while the pixel passes every test so far
 
         GLVI depth{}, stored_depth{};
         if (po.needs_depth()) GL_DepthStage(po, c, k0, oow, zblock, live, depth, stored_depth, tally);

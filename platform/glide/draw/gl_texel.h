@@ -78,7 +78,7 @@ template <class T>
 GL_INLINE T GL_WrapClamp(T i, T size, bool clamp)
 {
     if (!clamp) return i & (size - 1);
-    return GL_Pick(i < 0, GL_Const<T>(0), GL_Pick(i >= size, size - 1, i));
+    return GL_Pick(GL_Lt(i, GL_Const<T>(0)), GL_Const<T>(0), GL_Pick(GL_Ge(i, size), size - 1, i));
 }
 
 // Weighted sums of four A8R8G8B8 texels per lane; fx, fy in 0..15. The
@@ -169,7 +169,7 @@ GL_INLINE GLTexelQuads GL_QuadIndices(GLTexMode tm, const GLDrawContext& dc, GLV
     int32_t high = low;
     if constexpr (TwoLevels) {
         high = low < 8 ? low + 1 : 8;
-        upper = lod > low;
+        upper = GL_Gt(lod, GL_Splat(low));
         width = GL_Pick(upper, GL_Splat(dc.level_width[high]), GL_Splat(dc.level_width[low]));
         height = GL_Pick(upper, GL_Splat(dc.level_height[high]), GL_Splat(dc.level_height[low]));
         base = GL_Pick(upper, GL_Splat(dc.level_offset[high]), GL_Splat(dc.level_offset[low]));
@@ -213,7 +213,8 @@ GL_INLINE GLTexelQuads GL_QuadIndices(GLTexMode tm, const GLDrawContext& dc, GLV
 
 GL_INLINE GLVU GL_Filter(const uint32_t* texels, const GLTexelQuads& q)
 {
-    const GLVI pairs = ((q.i10 == q.i00 + 1) | (q.fx == 0)) & ((q.i11 == q.i01 + 1) | (q.fx == 0));
+    const GLVI unweighted = GL_Eq(q.fx, GLVU{});
+    const GLVI pairs = (GL_Eq(q.i10, q.i00 + 1) | unweighted) & (GL_Eq(q.i11, q.i01 + 1) | unweighted);
     GLVU t00, t10, t01, t11;
     if (GL_All(pairs)) {
         GL_TexelPairs(texels, q.i00, t00, t10);

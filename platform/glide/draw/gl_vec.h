@@ -185,6 +185,39 @@ GL_INLINE GLVI GL_Clamp(GLVI v, int32_t lo, int32_t hi)
 #endif
 }
 
+// Comparisons of lanes as masks (of one value: a bool). GCC splits the
+// arithmetic of a block into halves where the registers hold half a block,
+// but compares it one lane at a time: without AVX2 these compare each half
+// in one instruction.
+#ifdef GL_SSE2_HALVES
+GL_INLINE GLVI GL_Lt(GLVI a, GLVI b) { return GL_PerHalf(a, b, [](__m128i x, __m128i y) { return _mm_cmplt_epi32(x, y); }); }
+GL_INLINE GLVI GL_Gt(GLVI a, GLVI b) { return GL_PerHalf(a, b, [](__m128i x, __m128i y) { return _mm_cmpgt_epi32(x, y); }); }
+GL_INLINE GLVI GL_Eq(GLVI a, GLVI b) { return GL_PerHalf(a, b, [](__m128i x, __m128i y) { return _mm_cmpeq_epi32(x, y); }); }
+GL_INLINE GLVI GL_Lt(GLVF a, GLVF b)
+{
+    return GL_Join(_mm_castps_si128(_mm_cmplt_ps(GL_Low(a), GL_Low(b))), _mm_castps_si128(_mm_cmplt_ps(GL_High(a), GL_High(b))));
+}
+GL_INLINE GLVI GL_Gt(GLVF a, GLVF b) { return GL_Lt(b, a); }
+#else
+GL_INLINE GLVI GL_Lt(GLVI a, GLVI b) { return a < b; }
+GL_INLINE GLVI GL_Gt(GLVI a, GLVI b) { return a > b; }
+GL_INLINE GLVI GL_Eq(GLVI a, GLVI b) { return a == b; }
+GL_INLINE GLVI GL_Lt(GLVF a, GLVF b) { return a < b; }
+GL_INLINE GLVI GL_Gt(GLVF a, GLVF b) { return a > b; }
+#endif
+GL_INLINE GLVI GL_Le(GLVI a, GLVI b) { return ~GL_Gt(a, b); }
+GL_INLINE GLVI GL_Ge(GLVI a, GLVI b) { return ~GL_Lt(a, b); }
+GL_INLINE GLVI GL_Ne(GLVI a, GLVI b) { return ~GL_Eq(a, b); }
+GL_INLINE GLVI GL_Eq(GLVU a, GLVU b) { return GL_Eq((GLVI)a, (GLVI)b); }
+// Unsigned: the order of the lanes with their top bits flipped, as signed.
+GL_INLINE GLVI GL_Ge(GLVU a, GLVU b) { return GL_Ge((GLVI)(a ^ 0x80000000u), (GLVI)(b ^ 0x80000000u)); }
+GL_INLINE bool GL_Lt(int32_t a, int32_t b) { return a < b; }
+GL_INLINE bool GL_Gt(int32_t a, int32_t b) { return a > b; }
+GL_INLINE bool GL_Eq(int32_t a, int32_t b) { return a == b; }
+GL_INLINE bool GL_Le(int32_t a, int32_t b) { return a <= b; }
+GL_INLINE bool GL_Ge(int32_t a, int32_t b) { return a >= b; }
+GL_INLINE bool GL_Ne(int32_t a, int32_t b) { return a != b; }
+
 // Bits of each float lane, and floats from bits.
 GL_INLINE GLVU GL_FloatBits(GLVF f)
 {
