@@ -80,7 +80,7 @@ else()
   message(WARNING "rsvg-convert not found (librsvg2-bin): the icon is installed as SVG only")
 endif()
 if(BX_HELP2MAN AND BX_GZIP)
-  # name;program target;one-line description
+  # program|one-line description: the program (a target) and the NAME line of its page
   set(BX_MAN_PAGES "vishost|play a song into a Winamp visualisation plug-in and show or record its pictures"
                    "bxo-dump|list and check Brelvix model files")
   foreach(page ${BX_MAN_PAGES})
