@@ -31,20 +31,20 @@
 namespace {
 
 struct Script {
-    std::int64_t pauseAt = -1;       // pause once this many frames are drawn ...
-    DWORD pauseMs = 0;               // ... for this long, then play on
-    std::int64_t songStopAt = -1;    // the song stops once this many frames are drawn
-    std::int64_t stopInFrame = -1;   // the host stops the plug-in during this frame's Render
-    std::int64_t configAt = -1;      // Config from the main thread once this many frames are drawn
+    std::int64_t pauseat = -1;       // pause once this many frames are drawn ...
+    DWORD pausems = 0;               // ... for this long, then play on
+    std::int64_t songstopat = -1;    // the song stops once this many frames are drawn
+    std::int64_t stopinframe = -1;   // the host stops the plug-in during this frame's Render
+    std::int64_t configat = -1;      // Config from the main thread once this many frames are drawn
 };
 
 struct Options {
     RunSettings run;
     int runs = 1;
-    bool list = false, config = false, twice = false, checkBoxes = false;
-    std::vector<std::string> expectedBoxes;
-    DWORD answerAfter = 0;
-    std::string settingsFolder;
+    bool list = false, config = false, twice = false, checkboxes = false;
+    std::vector<std::string> expectedboxes;
+    DWORD answerafter = 0;
+    std::string settingsfolder;
     Script script;
 };
 
@@ -122,24 +122,24 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
         } else if (arg == "--no-delay") {
             o.run.delay = false;
         } else if (arg == "--check-boxes") {
-            o.checkBoxes = true;
+            o.checkboxes = true;
         } else if (arg == "--plugin" || arg == "--dump" || arg == "--settings-folder" || arg == "--expect-box") {
             if (!value()) return false;
             if (arg == "--plugin") o.run.plugin = v;
             else if (arg == "--dump") o.run.dump = v;
-            else if (arg == "--settings-folder") o.settingsFolder = v;
-            else o.expectedBoxes.push_back(v), o.checkBoxes = true;
+            else if (arg == "--settings-folder") o.settingsfolder = v;
+            else o.expectedboxes.push_back(v), o.checkboxes = true;
         } else if (arg == "--module" || arg == "--frames" || arg == "--runs" || arg == "--escape-at" ||
                    arg == "--song-stop-at" || arg == "--stop-in-frame" || arg == "--config-at" ||
                    arg == "--answer-after") {
             if (!number(arg == "--runs" ? 1 : 0, n)) return false;
             if (arg == "--module") o.run.module = static_cast<int>(n);
-            else if (arg == "--answer-after") o.answerAfter = static_cast<DWORD>(n);
+            else if (arg == "--answer-after") o.answerafter = static_cast<DWORD>(n);
             else if (arg == "--frames") o.run.frames = static_cast<std::uint32_t>(n);
             else if (arg == "--runs") o.runs = static_cast<int>(n);
-            else if (arg == "--song-stop-at") o.script.songStopAt = n;
-            else if (arg == "--stop-in-frame") o.script.stopInFrame = n;
-            else if (arg == "--config-at") o.script.configAt = n;
+            else if (arg == "--song-stop-at") o.script.songstopat = n;
+            else if (arg == "--stop-in-frame") o.script.stopinframe = n;
+            else if (arg == "--config-at") o.script.configat = n;
             else o.run.events.push_back(RunEvent{RunEvent::Escape, static_cast<std::uint32_t>(n), 0, 0, {}});
         } else if (arg == "--move-at" || arg == "--frame" || arg == "--pause-at") {
             if (!value()) return false;
@@ -157,8 +157,8 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
                     error = "--pause-at needs FRAME:MILLISECONDS, not \"" + v + "\"";
                     return false;
                 }
-                o.script.pauseAt = n;
-                o.script.pauseMs = static_cast<DWORD>(x);
+                o.script.pauseat = n;
+                o.script.pausems = static_cast<DWORD>(x);
             } else {
                 const size_t comma = rest.find(',');
                 if (comma == std::string::npos || !ParseNumber(rest.substr(0, comma), -100000, 100000, x) ||
@@ -179,7 +179,7 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
     o.run.plugin = FullPath(o.run.plugin);
     o.run.dump = FullPath(o.run.dump);
     for (RunEvent& e : o.run.events) e.path = FullPath(e.path);
-    o.settingsFolder = o.settingsFolder.empty() ? OwnFolder() : FullPath(o.settingsFolder);
+    o.settingsfolder = o.settingsfolder.empty() ? OwnFolder() : FullPath(o.settingsfolder);
     if (o.run.plugin.empty()) error = "--plugin is needed";
     else if (!o.list && !o.config && o.run.dump.empty()) error = "--dump is needed to run a module";
     else if (o.twice && o.runs > 1) error = "--twice starts once: no --runs with it";
@@ -219,7 +219,7 @@ bool Run(const Options& o, int first, HWND host, const VisDumpHeader& song) {
     for (;;) {
         std::vector<HANDLE> waits;
         for (Session& s : sessions)
-            if (s.thread) waits.push_back(s.thread), waits.push_back(s.renderStarted);
+            if (s.thread) waits.push_back(s.thread), waits.push_back(s.renderstarted);
         if (waits.empty()) break;
         MsgWaitForMultipleObjects(static_cast<DWORD>(waits.size()), waits.data(), FALSE, 10, QS_ALLINPUT);
         PumpHostMessages();
@@ -230,29 +230,29 @@ bool Run(const Options& o, int first, HWND host, const VisDumpHeader& song) {
                 continue;
             }
             const std::int64_t frames = s.frames;
-            if (script.stopInFrame >= 0 && s.rendering == script.stopInFrame) {
+            if (script.stopinframe >= 0 && s.rendering == script.stopinframe) {
                 StopSession(s);
                 continue;
             }
-            if (s.atLimit || (s.songOver && (songStoppedAt == 0 || GetTickCount() - songStoppedAt >= 200))) {
+            if (s.atlimit || (s.songover && (songStoppedAt == 0 || GetTickCount() - songStoppedAt >= 200))) {
                 StopSession(s);
                 continue;
             }
-            if (script.pauseAt >= 0 && !resumed) {
-                if (pausedAt == 0 && frames >= script.pauseAt) {
+            if (script.pauseat >= 0 && !resumed) {
+                if (pausedAt == 0 && frames >= script.pauseat) {
                     s.player = Player::Paused;
                     pausedAt = GetTickCount() | 1;
-                } else if (pausedAt != 0 && GetTickCount() - pausedAt >= script.pauseMs) {
+                } else if (pausedAt != 0 && GetTickCount() - pausedAt >= script.pausems) {
                     s.player = Player::Playing;
                     resumed = true;
                 }
             }
-            if (script.songStopAt >= 0 && !stopped && frames >= script.songStopAt) {
+            if (script.songstopat >= 0 && !stopped && frames >= script.songstopat) {
                 s.player = Player::Stopped;
                 songStoppedAt = GetTickCount() | 1;
                 stopped = true;
             }
-            if (script.configAt >= 0 && !configDone && frames >= script.configAt) {
+            if (script.configat >= 0 && !configDone && frames >= script.configat) {
                 configDone = true;
                 std::string error;
                 if (ConfigurePlugin(o.run.plugin, o.run.module, host, error)) std::printf("config: called\n");
@@ -269,18 +269,18 @@ bool Run(const Options& o, int first, HWND host, const VisDumpHeader& song) {
         if (r.init == 0) {
             std::printf("run %d window: %s\n", number, r.window.c_str());
             std::printf("run %d frames: %u\n", number, r.frames);
-            std::printf("run %d zero frames: %u\n", number, r.zeroFrames);
-            std::printf("run %d renders while paused: %u\n", number, r.pausedRenders);
-            if (r.stopMs >= 0) std::printf("run %d stop took: %lld ms\n", number, static_cast<long long>(r.stopMs));
-            if (r.stopDuringFrame >= 0)
-                std::printf("run %d stopped during frame: %lld\n", number, static_cast<long long>(r.stopDuringFrame));
-            std::printf("run %d window at quit: %s\n", number, r.windowAtQuit.c_str());
+            std::printf("run %d zero frames: %u\n", number, r.zeroframes);
+            std::printf("run %d renders while paused: %u\n", number, r.pausedrenders);
+            if (r.stopms >= 0) std::printf("run %d stop took: %lld ms\n", number, static_cast<long long>(r.stopms));
+            if (r.stopduringframe >= 0)
+                std::printf("run %d stopped during frame: %lld\n", number, static_cast<long long>(r.stopduringframe));
+            std::printf("run %d window at quit: %s\n", number, r.windowatquit.c_str());
             for (const std::string& w : r.others) std::printf("run %d other window: %s\n", number, w.c_str());
         } else {
             ok = false;
         }
         std::printf("run %d ended: %s\n", number, r.ended.c_str());
-        if (!r.freedBy.empty()) std::printf("run %d freelibrary: %s\n", number, r.freedBy.c_str());
+        if (!r.freedby.empty()) std::printf("run %d freelibrary: %s\n", number, r.freedby.c_str());
         for (const std::string& e : r.errors) std::printf("run %d error: %s\n", number, e.c_str());
         if (!r.errors.empty()) ok = false;
         ++number;
@@ -303,13 +303,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "winhost: %s\n%s", error.c_str(), kUsage);
         return 2;
     }
-    HWND host = MakeHostWindow(GetModuleHandleA(nullptr), o.settingsFolder);
+    HWND host = MakeHostWindow(GetModuleHandleA(nullptr), o.settingsfolder);
     if (host == nullptr) {
         std::printf("error: cannot create the host window\n");
         return 1;
     }
     std::printf("host screen: %dx%d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-    if (o.checkBoxes) StartCheckingBoxes(host, o.expectedBoxes, o.answerAfter);
+    if (o.checkboxes) StartCheckingBoxes(host, o.expectedboxes, o.answerafter);
     int status = 0;
     if (o.list) {
         status = List(o, host);

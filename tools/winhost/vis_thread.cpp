@@ -124,7 +124,7 @@ void Loop(Session& s, winampVisModule& m, HWND window) {
         }
         const Player player = s.player;
         bool render = false, zeros = false;
-        if (player == Player::Playing && !dataOver && !s.atLimit) {
+        if (player == Player::Playing && !dataOver && !s.atlimit) {
             std::uint32_t index;
             if (dump.Next(index, spectrum, waveform)) {
                 render = true;
@@ -145,21 +145,21 @@ void Loop(Session& s, winampVisModule& m, HWND window) {
         // Only the channels the module asks for; the rest keep what they hold.
         std::memcpy(m.spectrumData, spectrum, static_cast<size_t>(Channels(m.spectrumNch)) * 576);
         std::memcpy(m.waveformData, waveform, static_cast<size_t>(Channels(m.waveformNch)) * 576);
-        if (s.player == Player::Paused) ++r.pausedRenders;
+        if (s.player == Player::Paused) ++r.pausedrenders;
         const bool killedBefore = s.kill;
         s.rendering = frame;
-        SetEvent(s.renderStarted);
+        SetEvent(s.renderstarted);
         int rendered = 0;
         const bool returned = Call(s, "Render", [&] { rendered = m.Render(&m); });
         s.rendering = -1;
-        if (!killedBefore && s.kill) r.stopDuringFrame = frame;
+        if (!killedBefore && s.kill) r.stopduringframe = frame;
         if (zeros) {
-            ++r.zeroFrames;
-            s.songOver = true;
+            ++r.zeroframes;
+            s.songover = true;
         } else {
             ++r.frames;
             s.frames = frame + 1;
-            if (settings.frames != 0 && s.frames >= settings.frames) s.atLimit = true;
+            if (settings.frames != 0 && s.frames >= settings.frames) s.atlimit = true;
             for (const RunEvent& e : settings.events)
                 if (e.kind == RunEvent::Picture && e.frame == frame && !WriteFrontBuffer(e.path, error))
                     r.errors.push_back("frame " + std::to_string(frame) + ": " + error);
@@ -188,7 +188,7 @@ DWORD WINAPI VisThread(LPVOID p) {
     if (!LoadPlugin(s.settings->plugin, s.host, plugin, error)) {
         r.errors.push_back(error);
         r.ended = "not loaded";
-        s.initDone = true;
+        s.initdone = true;
         return 0;
     }
     if (static_cast<size_t>(s.settings->module) >= plugin.modules.size()) {
@@ -201,26 +201,26 @@ DWORD WINAPI VisThread(LPVOID p) {
         m.sRate = s.sRate;
         m.nCh = s.nCh;
         const bool returned = Call(s, "Init", [&] { r.init = m.Init(&m); });
-        s.initDone = true;
+        s.initdone = true;
         if (!returned || r.init != 0) {
             r.ended = returned ? "Init" : "plug-in error";
         } else {
             HWND window = FindPluginWindow(s.host);
             r.window = Describe(window);
             Loop(s, m, window);
-            r.windowAtQuit = Describe(window);
+            r.windowatquit = Describe(window);
             OtherSearch others{window, {}};
             EnumThreadWindows(GetCurrentThreadId(), FindOther, reinterpret_cast<LPARAM>(&others));
             for (HWND w : others.found) r.others.push_back(Describe(w));
             Call(s, "Quit", [&] { m.Quit(&m); });
         }
     }
-    s.initDone = true;
+    s.initdone = true;
     if (r.ended == "stopped by host") {
-        s.leftLoaded = plugin.dll;
+        s.leftloaded = plugin.dll;
     } else {
         FreeLibrary(plugin.dll);
-        r.freedBy = "vis thread";
+        r.freedby = "vis thread";
     }
     return 0;
 }
@@ -236,7 +236,7 @@ void PumpHostMessages() {
 }
 
 bool StartSession(Session& s) {
-    s.renderStarted = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    s.renderstarted = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     s.thread = CreateThread(nullptr, 0, VisThread, &s, 0, nullptr);
     if (s.thread == nullptr) {
         s.result.errors.push_back("cannot start the visualisation thread");
@@ -258,7 +258,7 @@ void StopSession(Session& s) {
     }
     WaitForSingleObject(s.thread, INFINITE);
     FinishSession(s);
-    s.result.stopMs = static_cast<std::int64_t>(GetTickCount() - start);
+    s.result.stopms = static_cast<std::int64_t>(GetTickCount() - start);
 }
 
 void FinishSession(Session& s) {
@@ -267,13 +267,13 @@ void FinishSession(Session& s) {
         CloseHandle(s.thread);
         s.thread = nullptr;
     }
-    if (s.renderStarted != nullptr) {
-        CloseHandle(s.renderStarted);
-        s.renderStarted = nullptr;
+    if (s.renderstarted != nullptr) {
+        CloseHandle(s.renderstarted);
+        s.renderstarted = nullptr;
     }
-    if (s.leftLoaded != nullptr) {
-        FreeLibrary(s.leftLoaded);
-        s.leftLoaded = nullptr;
-        s.result.freedBy = "main thread";
+    if (s.leftloaded != nullptr) {
+        FreeLibrary(s.leftloaded);
+        s.leftloaded = nullptr;
+        s.result.freedby = "main thread";
     }
 }

@@ -42,14 +42,14 @@ enum class Player { Playing, Paused, Stopped };
 struct RunResult {
     int init = -1;                // Init's result (-1: not called)
     std::uint32_t frames = 0;     // Render calls with the song's data
-    std::uint32_t zeroFrames = 0; // Render calls with zeros after the song stopped
-    std::uint32_t pausedRenders = 0;  // Render calls begun while paused (Winamp makes none)
+    std::uint32_t zeroframes = 0; // Render calls with zeros after the song stopped
+    std::uint32_t pausedrenders = 0;  // Render calls begun while paused (Winamp makes none)
     std::string ended;            // "WM_QUIT (code)", "Render (r)", "stopped by host", "Init", "not loaded"
-    std::string freedBy;          // "vis thread", "main thread" or "" (not loaded)
-    std::int64_t stopDuringFrame = -1;  // the frame whose Render the host's stop came in
-    std::int64_t stopMs = -1;     // how long the host's stop took (from the kill flag to FreeLibrary)
+    std::string freedby;          // "vis thread", "main thread" or "" (not loaded)
+    std::int64_t stopduringframe = -1;  // the frame whose Render the host's stop came in
+    std::int64_t stopms = -1;     // how long the host's stop took (from the kill flag to FreeLibrary)
     std::string window;           // the plug-in's window after Init: "caption at x,y outer WxH client WxH"
-    std::string windowAtQuit;     // the same just before Quit ("none" when it is gone)
+    std::string windowatquit;     // the same just before Quit ("none" when it is gone)
     std::vector<std::string> others;  // the thread's other visible windows just before Quit
     std::vector<std::string> errors;
 };
@@ -63,12 +63,12 @@ struct Session {
     std::atomic<Player> player{Player::Playing};
     // Set by the visualisation thread.
     std::atomic<std::uint32_t> frames{0};
-    std::atomic<bool> initDone{false};  // Init has returned
-    std::atomic<bool> songOver{false};  // the data ended or the song stopped, and its frame of zeros is drawn
-    std::atomic<bool> atLimit{false};   // settings->frames reached
+    std::atomic<bool> initdone{false};  // Init has returned
+    std::atomic<bool> songover{false};  // the data ended or the song stopped, and its frame of zeros is drawn
+    std::atomic<bool> atlimit{false};   // settings->frames reached
     std::atomic<std::int64_t> rendering{-1};  // the frame in Render now
-    HANDLE renderStarted = nullptr;     // auto-reset event, set as each Render starts
-    HMODULE leftLoaded = nullptr;       // the DLL, when the host stopped the plug-in: its FreeLibrary
+    HANDLE renderstarted = nullptr;     // auto-reset event, set as each Render starts
+    HMODULE leftloaded = nullptr;       // the DLL, when the host stopped the plug-in: its FreeLibrary
     HANDLE thread = nullptr;
     RunResult result;
 };
