@@ -8,18 +8,19 @@
 
 #include "report.h"
 
+const char* const kSongExtensions[] = {".wav", ".flac", ".ogg", ".oga", ".opus", ".mp3", ".m4a",
+                                       ".aac", ".aif", ".aiff", ".wma", ".mka", ".caf", ".au",
+                                       ".w64", ".alac", ".xm",  ".mod",  ".it",  ".s3m", nullptr};
+
 namespace {
 
 bool IsAudioName(const std::string& name) {
-    static const char* const kExtensions[] = {".wav", ".flac", ".ogg", ".oga", ".opus", ".mp3", ".m4a", ".aac",
-                                              ".aif", ".aiff", ".wma", ".mka", ".caf", ".au", ".w64", ".alac",
-                                              ".xm",  ".mod",  ".it",  ".s3m"};
     std::size_t dot = name.rfind('.');
     if (dot == std::string::npos) return false;
     std::string ext = name.substr(dot);
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    for (const char* e : kExtensions)
-        if (ext == e) return true;
+    for (const char* const* e = kSongExtensions; *e; ++e)
+        if (ext == *e) return true;
     return false;
 }
 

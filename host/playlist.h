@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+// The extensions (lower case, with the dot) by which a folder's songs are
+// found; the list ends with a null pointer.
+extern const char* const kSongExtensions[];
+
 // True when a comes before b in natural order: runs of digits compare by
 // their value, letters without regard to case, '/' before everything so a
 // folder's files stay together.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "options.h"
+#include "playlist.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ _vishost_songs() {
     local restore
     restore="$(shopt -p extglob nocasematch || true)"  # shopt -p fails for an option that is off
     shopt -s extglob nocasematch
-    COMPREPLY=($(compgen -f -X '!*.@(wav|flac|ogg|oga|opus|mp3|m4a|aac|mp4|aif|aiff|wma|webm|mka)' -- "$1")
+    COMPREPLY=($(compgen -f -X '!*.@(@SONG_EXTENSIONS@)' -- "$1")
                $(compgen -d -- "$1"))
     eval "$restore"
 }
@@ -75,6 +76,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string script = kHead;
+    // Songs: the extensions a folder's songs are found by, and the video
+    // containers whose sound vishost plays when such a file is named.
+    std::string extensions = "mp4|webm";
+    for (const char* const* e = kSongExtensions; *e; ++e) extensions += std::string("|") + (*e + 1);
+    const std::string mark = "@SONG_EXTENSIONS@";
+    script.replace(script.find(mark), mark.size(), extensions);
     std::string names;
     for (std::size_t i = 0; i < kOptionCount; ++i) {
         names += std::string(" ") + kOptions[i].name;
