@@ -1,7 +1,7 @@
 // draw/gl_vec.h: the value types of a span routine's block, one lane per pixel of
 // GL_BLOCK, as GCC vector types: whatever the processor, each operation on a
 // block is one expression that the compiler maps onto its widest vectors
-// (one 8-lane AVX2 operation, or two 4-lane SSE ones).
+// (one 8-lane AVX2 operation, or two 4-lane SSE or WebAssembly ones).
 //
 // Conventions: a mask is a GLVI whose lanes are -1 (true) or 0 (false), as
 // vector comparisons give them. The stage functions of gl_pixel.h and
@@ -25,6 +25,13 @@
 #include <smmintrin.h>
 #endif
 #define GL_SSE2_HALVES 1
+#elif defined(__wasm_simd128__)
+// WebAssembly's vectors hold half a block too. Clang keeps a block's
+// arithmetic as two 4-lane operations, but a mask of 8 lanes (a comparison,
+// a ?: on one) it holds as 8 lanes of 16 bits and widens again one lane at
+// a time: the stages compare and select half a block at a time instead.
+#include <wasm_simd128.h>
+#define GL_WASM_HALVES 1
 #endif
 
 // Internal linkage: the span routines are built twice, for two instruction
@@ -50,31 +57,17 @@ GL_INLINE GLVI GL_LoadI(const int32_t* p)
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-GL_INLINE GLVI GL_Load16(const uint16_t* p)
-{
-#ifdef __AVX2__
-    return (GLVI)_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-#else
-    GLVH h;
-    std::memcpy(&h, p, sizeof h);
-    return __builtin_convertvector(h, GLVI);
-#endif
-}
-// Every lane must lie in 0..0xFFFF.
-GL_INLINE void GL_Store16(uint16_t* p, GLVI v)
-{
-#ifdef __AVX2__
-    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32((__m256i)v, (__m256i)v), 0x08);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
-#else
-    const GLVH h = __builtin_convertvector(v, GLVH);
-    std::memcpy(p, &h, sizeof h);
-#endif
-}
-
 GL_INLINE GLVI GL_Splat(int32_t v) { return GLVI{} + v; }
 
 #ifdef GL_SSE2_HALVES
+typedef __m128i GLHalfI;   // half a block of GLVI or GLVU lanes
+typedef __m128 GLHalfF;    // half a block of GLVF lanes
+#elif defined(GL_WASM_HALVES)
+typedef v128_t GLHalfI;
+typedef v128_t GLHalfF;
+#endif
+
+#if defined(GL_SSE2_HALVES) || defined(GL_WASM_HALVES)
 // Lanes 0..3 and 4..7 of a block, and a block of two halves. Copies of the
 // bytes: GCC keeps them in the registers (a shuffle of the vector types
 // goes one lane at a time through memory in the 32-bit build).
@@ -84,11 +77,11 @@ template <class Half, class Block> GL_INLINE Half GL_HalfAt(const Block& v, int 
     std::memcpy(&h, reinterpret_cast<const char*>(&v) + 16 * half, sizeof h);
     return h;
 }
-GL_INLINE __m128i GL_Low(GLVI v) { return GL_HalfAt<__m128i>(v, 0); }
-GL_INLINE __m128i GL_High(GLVI v) { return GL_HalfAt<__m128i>(v, 1); }
-GL_INLINE __m128 GL_Low(GLVF v) { return GL_HalfAt<__m128>(v, 0); }
-GL_INLINE __m128 GL_High(GLVF v) { return GL_HalfAt<__m128>(v, 1); }
-GL_INLINE GLVI GL_Join(__m128i low, __m128i high)
+GL_INLINE GLHalfI GL_Low(GLVI v) { return GL_HalfAt<GLHalfI>(v, 0); }
+GL_INLINE GLHalfI GL_High(GLVI v) { return GL_HalfAt<GLHalfI>(v, 1); }
+GL_INLINE GLHalfF GL_Low(GLVF v) { return GL_HalfAt<GLHalfF>(v, 0); }
+GL_INLINE GLHalfF GL_High(GLVF v) { return GL_HalfAt<GLHalfF>(v, 1); }
+GL_INLINE GLVI GL_Join(GLHalfI low, GLHalfI high)
 {
     GLVI v;
     std::memcpy(&v, &low, sizeof low);
@@ -103,11 +96,42 @@ template <class F> GL_INLINE GLVI GL_PerHalf(GLVI a, GLVI b, F f)
 }
 
 // The lanes of a where m is set, else those of b, in one half.
-GL_INLINE __m128i GL_Select4(__m128i m, __m128i a, __m128i b)
+GL_INLINE GLHalfI GL_Select4(GLHalfI m, GLHalfI a, GLHalfI b)
 {
+#ifdef GL_SSE2_HALVES
     return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
+#else
+    return wasm_v128_bitselect(a, b, m);
+#endif
 }
 #endif
+
+GL_INLINE GLVI GL_Load16(const uint16_t* p)
+{
+#ifdef __AVX2__
+    return (GLVI)_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+#elif defined(GL_WASM_HALVES)
+    return GL_Join(wasm_u32x4_load16x4(p), wasm_u32x4_load16x4(p + 4));
+#else
+    GLVH h;
+    std::memcpy(&h, p, sizeof h);
+    return __builtin_convertvector(h, GLVI);
+#endif
+}
+// Every lane must lie in 0..0xFFFF.
+GL_INLINE void GL_Store16(uint16_t* p, GLVI v)
+{
+#ifdef __AVX2__
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32((__m256i)v, (__m256i)v), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
+#elif defined(GL_WASM_HALVES)
+    // The narrowing saturates, which leaves lanes in 0..0xFFFF as they are.
+    wasm_v128_store(p, wasm_u16x8_narrow_i32x4(GL_Low(v), GL_High(v)));
+#else
+    const GLVH h = __builtin_convertvector(v, GLVH);
+    std::memcpy(p, &h, sizeof h);
+#endif
+}
 
 // The lanes of a where the mask is set, else those of b. In SSE registers
 // GCC turns a ?: whose mask it cannot see being a comparison into one lane
@@ -116,7 +140,7 @@ GL_INLINE __m128i GL_Select4(__m128i m, __m128i a, __m128i b)
 GL_INLINE int32_t GL_Pick(bool m, int32_t a, int32_t b) { return m ? a : b; }
 GL_INLINE GLVI GL_Pick(GLVI m, GLVI a, GLVI b)
 {
-#ifdef GL_SSE2_HALVES
+#if defined(GL_SSE2_HALVES) || defined(GL_WASM_HALVES)
     return GL_Join(GL_Select4(GL_Low(m), GL_Low(a), GL_Low(b)), GL_Select4(GL_High(m), GL_High(a), GL_High(b)));
 #else
     return m ? a : b;
@@ -125,7 +149,7 @@ GL_INLINE GLVI GL_Pick(GLVI m, GLVI a, GLVI b)
 GL_INLINE GLVU GL_Pick(GLVI m, GLVU a, GLVU b) { return (GLVU)GL_Pick(m, (GLVI)a, (GLVI)b); }
 GL_INLINE GLVF GL_Pick(GLVI m, GLVF a, GLVF b)
 {
-#ifdef GL_SSE2_HALVES
+#if defined(GL_SSE2_HALVES) || defined(GL_WASM_HALVES)
     return (GLVF)GL_Pick(m, (GLVI)a, (GLVI)b);
 #else
     return m ? a : b;
@@ -156,6 +180,8 @@ GL_INLINE GLVI GL_Min(GLVI a, GLVI b)
     return GL_PerHalf(a, b, [](__m128i x, __m128i y) { return _mm_min_epi32(x, y); });
 #elif defined(GL_SSE2_HALVES)
     return GL_PerHalf(a, b, [](__m128i x, __m128i y) { return GL_Select4(_mm_cmplt_epi32(x, y), x, y); });
+#elif defined(GL_WASM_HALVES)
+    return GL_PerHalf(a, b, [](v128_t x, v128_t y) { return wasm_i32x4_min(x, y); });
 #else
     return GL_Pick(a < b, a, b);
 #endif
@@ -168,6 +194,8 @@ GL_INLINE GLVI GL_Max(GLVI a, GLVI b)
     return GL_PerHalf(a, b, [](__m128i x, __m128i y) { return _mm_max_epi32(x, y); });
 #elif defined(GL_SSE2_HALVES)
     return GL_PerHalf(a, b, [](__m128i x, __m128i y) { return GL_Select4(_mm_cmpgt_epi32(x, y), x, y); });
+#elif defined(GL_WASM_HALVES)
+    return GL_PerHalf(a, b, [](v128_t x, v128_t y) { return wasm_i32x4_max(x, y); });
 #else
     return GL_Pick(a > b, a, b);
 #endif
@@ -177,7 +205,7 @@ GL_INLINE GLVI GL_Clamp(GLVI v, int32_t lo, int32_t hi)
 {
 #ifdef __AVX2__
     return (GLVI)_mm256_min_epi32(_mm256_max_epi32((__m256i)v, _mm256_set1_epi32(lo)), _mm256_set1_epi32(hi));
-#elif defined(GL_SSE2_HALVES)
+#elif defined(GL_SSE2_HALVES) || defined(GL_WASM_HALVES)
     return GL_Min(GL_Max(v, GL_Splat(lo)), GL_Splat(hi));
 #else
     v = v < lo ? GL_Splat(lo) : v;
@@ -187,7 +215,8 @@ GL_INLINE GLVI GL_Clamp(GLVI v, int32_t lo, int32_t hi)
 
 // Comparisons of lanes as masks (of one value: a bool). GCC splits the
 // arithmetic of a block into halves where the registers hold half a block,
-// but compares it one lane at a time: without AVX2 these compare each half
+// but compares it one lane at a time (and Clang for WebAssembly widens a
+// mask of 8 lanes one lane at a time): without AVX2 these compare each half
 // in one instruction.
 #ifdef GL_SSE2_HALVES
 GL_INLINE GLVI GL_Lt(GLVI a, GLVI b) { return GL_PerHalf(a, b, [](__m128i x, __m128i y) { return _mm_cmplt_epi32(x, y); }); }
@@ -196,6 +225,15 @@ GL_INLINE GLVI GL_Eq(GLVI a, GLVI b) { return GL_PerHalf(a, b, [](__m128i x, __m
 GL_INLINE GLVI GL_Lt(GLVF a, GLVF b)
 {
     return GL_Join(_mm_castps_si128(_mm_cmplt_ps(GL_Low(a), GL_Low(b))), _mm_castps_si128(_mm_cmplt_ps(GL_High(a), GL_High(b))));
+}
+GL_INLINE GLVI GL_Gt(GLVF a, GLVF b) { return GL_Lt(b, a); }
+#elif defined(GL_WASM_HALVES)
+GL_INLINE GLVI GL_Lt(GLVI a, GLVI b) { return GL_PerHalf(a, b, [](v128_t x, v128_t y) { return wasm_i32x4_lt(x, y); }); }
+GL_INLINE GLVI GL_Gt(GLVI a, GLVI b) { return GL_PerHalf(a, b, [](v128_t x, v128_t y) { return wasm_i32x4_gt(x, y); }); }
+GL_INLINE GLVI GL_Eq(GLVI a, GLVI b) { return GL_PerHalf(a, b, [](v128_t x, v128_t y) { return wasm_i32x4_eq(x, y); }); }
+GL_INLINE GLVI GL_Lt(GLVF a, GLVF b)
+{
+    return GL_Join(wasm_f32x4_lt(GL_Low(a), GL_Low(b)), wasm_f32x4_lt(GL_High(a), GL_High(b)));
 }
 GL_INLINE GLVI GL_Gt(GLVF a, GLVF b) { return GL_Lt(b, a); }
 #else
@@ -266,6 +304,8 @@ GL_INLINE bool GL_All(GLVI m)
     return _mm256_movemask_ps((__m256)m) == 0xFF;
 #elif defined(GL_SSE2_HALVES)
     return (_mm_movemask_ps(_mm_castsi128_ps(GL_Low(m))) & _mm_movemask_ps(_mm_castsi128_ps(GL_High(m)))) == 0xF;
+#elif defined(GL_WASM_HALVES)
+    return wasm_i32x4_all_true(wasm_v128_and(GL_Low(m), GL_High(m)));
 #else
     int32_t all = -1;
     for (int i = 0; i < GL_BLOCK; ++i) all &= m[i];
