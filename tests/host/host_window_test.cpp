@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -85,10 +86,20 @@ public:
             _exit(127);
         }
         close(fds[1]);
-        char number[32] = "";
-        ssize_t n = read(fds[0], number, sizeof number - 1);
+        // Xvfb writes the number and its newline in two writes: one read can
+        // return the number alone, and a pipe closed then makes the newline's
+        // write fail, on which Xvfb exits in the middle of the test. So the
+        // pipe stays open until the newline has come.
+        std::string number;
+        char c = 0;
+        while (number.size() < 16) {
+            ssize_t n = read(fds[0], &c, 1);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0 || c == '\n') break;
+            number += c;
+        }
         close(fds[0]);
-        if (n > 0) display_ = ":" + std::string(number, static_cast<std::size_t>(n - (number[n - 1] == '\n')));
+        if (c == '\n' && !number.empty()) display_ = ":" + number;
     }
     ~VirtualDisplay() {
         if (pid_ > 0) {
