@@ -48,6 +48,16 @@ GL_INLINE GLVI GL_TexCoord(GLVF v)
         return _mm_add_epi32(i, _mm_castps_si128(_mm_cmplt_ps(f, _mm_cvtepi32_ps(i))));
     };
     return GL_Join(half(GL_Low(v)), half(GL_High(v)));
+#elif defined(GL_WASM_HALVES)
+    // pmax(l, f) is l < f ? f : l and pmin(h, f) is f < h ? f : h: NaN gives
+    // the lower limit, as the comparisons below do.
+    auto half = [](v128_t x) {
+        v128_t f = wasm_f32x4_mul(x, wasm_f32x4_splat(16.0f));
+        f = wasm_f32x4_pmin(wasm_f32x4_splat(268435456.0f), wasm_f32x4_pmax(wasm_f32x4_splat(-268435456.0f), f));
+        const v128_t i = wasm_i32x4_trunc_sat_f32x4(f);
+        return wasm_i32x4_add(i, wasm_f32x4_lt(f, wasm_f32x4_convert_i32x4(i)));
+    };
+    return GL_Join(half(GL_Low(v)), half(GL_High(v)));
 #else
     GLVF f = v * 16.0f;
     f = f > -268435456.0f ? f : GLVF{} - 268435456.0f;
