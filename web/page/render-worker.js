@@ -1,8 +1,9 @@
 // render-worker.js: the render worker. Loads the plug-in's WebAssembly module
 // (the build with threads when the page is cross-origin isolated, else the
-// one without), keeps the audio the tap sends, renders a frame on every
-// animation frame (or when the host asks, with {frameOnRequest}) and shows the
-// board's RGB 5-6-5 picture on its OffscreenCanvas as a WebGL texture.
+// one without), keeps the audio the tap sends, shows a frame on every
+// animation frame, drawn by the board just after the one before (or renders
+// one when the host asks, with {frameOnRequest}), and shows the board's
+// RGB 5-6-5 picture on its OffscreenCanvas as a WebGL texture.
 // Messages in: {init}, {scale}, {resetAudio}, {size}, {render}, {demo}, {bench},
 // {probe}; out: {ready}, {stats}, {rendered}, {demo}, {bench}, {probe}, {error}.
 'use strict';
@@ -94,18 +95,28 @@ function present() {
   stats.height = h;
 }
 
-function frame() {
-  if (stopped || !M) return;
+// The board's next picture, drawn ahead of the animation frame that shows it:
+// false when the song has ended.
+let boardMs = 0, drawn = false;
+function draw() {
   const t0 = performance.now();
   const ended = M._ow_render(0, 0) !== 0;
-  const t1 = performance.now();
+  boardMs = performance.now() - t0;
   if (ended) {
     stopped = stats.ended = true;
     postMessage({ stats });
-    return;
+    return false;
   }
+  drawn = true;
+  return true;
+}
+
+// The drawn picture onto the canvas, and the frame counted.
+function show() {
+  const t1 = performance.now();
   present();
   const t2 = performance.now();
+  drawn = false;
   const spectrum = M._ow_spectrum();
   let peak = 0;
   const bytes = heap(Uint8Array);
@@ -113,8 +124,8 @@ function frame() {
   stats.peak = peak;
   ++stats.frames;
   ++windowFrames;
-  windowWork += t2 - t0;
-  windowRender += t1 - t0;
+  windowWork += boardMs + (t2 - t1);
+  windowRender += boardMs;
   windowPresent += t2 - t1;
   if (t2 - windowStart >= 500) {
     stats.fps = (1000 * windowFrames) / (t2 - windowStart);
@@ -127,11 +138,28 @@ function frame() {
   }
 }
 
-function loop() {
+// One frame at once: the board, then the screen (for {render}).
+function frame() {
+  if (stopped || !M) return;
+  if (draw()) show();
+}
+
+// The animation frame only shows the picture drawn before it, and the board
+// draws the next one after the frame is handed to the screen: drawing inside
+// the animation frame's callback put 14 ms of work before each frame's
+// hand-over, which then missed every other vsync (44 fps at 14 ms a frame).
+const afterFrame = new MessageChannel();
+afterFrame.port1.onmessage = () => {
   if (stopped) return;
-  frame();
+  if (!drawn && !draw()) return;
   if (self.requestAnimationFrame) self.requestAnimationFrame(loop);
   else setTimeout(loop, 1000 / 60);
+};
+
+function loop() {
+  if (stopped) return;
+  if (drawn) show();
+  afterFrame.port2.postMessage(0);
 }
 
 function audio(data) {
